@@ -263,6 +263,18 @@ TEST_F(BlendRoot, RootMatrixFollowsTheFirstLayersPose) {
     EXPECT_NEAR(Heading(*root), c.heading, 0.05f);
     EXPECT_EQ(std::memcmp(&Object(), &before, sizeof before), 0);
   }
+  // Weights 0.75 / 0.25, entry 0 half way, entry 1 half way to (0, 6, -3)
+  // and, having no rotation track, turned as the object (90 degrees): the
+  // pose goes a quarter of the way from one to the other, to
+  // (1.125, 1.875, -0.75) turned 56.25 degrees.
+  ANI_BlendSetEntryWeight(blend_, 1, 0.25f);
+  EVE_SetAllTracksTime(E(0), 0.25f);
+  EVE_SetAllTracksTime(E(1), 0.5f);
+  ANI_UpdateRootMatrices(owner_, 1);
+  EXPECT_NEAR(root->T.x, 100.10629f, 1e-3f);
+  EXPECT_NEAR(root->T.y, 197.81598f, 1e-3f);
+  EXPECT_NEAR(root->T.z, 300.75f, 1e-3f);
+  EXPECT_NEAR(Heading(*root), 33.75f, 0.05f);
   a->apst_Layers[0].pst_Layer = nullptr;
 }
 

@@ -127,6 +127,35 @@ TEST_F(Recorder, AnEntryOfFortyMillisecondsIsExhaustedAtTheFourthStep) {
   EXPECT_NE(VCR_FindRecord(keep), nullptr);
 }
 
+// An entry with less recorded time left than a step plays back only what it
+// has left, and then stays where that put it: 40 ms left against 17 ms
+// steps take it back 17, 17 and 6 ms.
+TEST_F(Recorder, AnEntryPlaysBackOnlyTheTimeItHasLeft) {
+  OBJ_tdst_GameObject* keep = Object(kPosition);
+  OBJ_tdst_GameObject* late = Object(kPosition);
+  VCR_AddObject(keep);
+  VCR_AddObject(late);
+  VCR_StartRecording();
+  for (int i = 0; i < 60; ++i) {
+    ENG_gll_TimeMicro += kFrame;
+    keep->pst_Matrix->T.x = late->pst_Matrix->T.x = static_cast<float>(ENG_gll_TimeMicro) * 1e-6f;
+    VCR_Update();
+  }
+  VCR_FindRecord(late)->ll_Remaining = 40000;
+  VCR_StartRewind();
+  // Two whole steps together; the third takes the late entry back 6 ms
+  // where the other goes 17; the fourth leaves it where it is.
+  VCR_PlaybackStep();
+  VCR_PlaybackStep();
+  EXPECT_NEAR(late->pst_Matrix->T.x, keep->pst_Matrix->T.x, 1e-5f);
+  VCR_PlaybackStep();
+  const float third = late->pst_Matrix->T.x;
+  EXPECT_NEAR(third - keep->pst_Matrix->T.x, 0.011f, 1.5e-3f);
+  VCR_PlaybackStep();
+  EXPECT_EQ(late->pst_Matrix->T.x, third);
+  EXPECT_NEAR(third - keep->pst_Matrix->T.x, 0.028f, 1.5e-3f);
+}
+
 // A rewind that outlives all its entries ends off at the sample boundary,
 // the engine clock left where the rewind found it.
 TEST_F(Recorder, ARewindWithoutEntriesLeftEndsOffAndKeepsTheClock) {
