@@ -228,6 +228,30 @@ TEST_F(BlendRoot, ALeadingEntryAlignsEntryZeroAndGivesTheRemainder) {
   EXPECT_FALSE(E(0)->uw_Flags & ANI_C_Entry_AtEnd);
 }
 
+// An entry waiting for alignment that is given weight takes entry 0's place
+// in its own length, or its own end when entry 0 is at its end.
+TEST_F(BlendRoot, AWeightedEntryIsAlignedOnEntryZero) {
+  struct Case {
+    bool atEnd;
+    float time1;
+  } cases[] = {
+      {false, 0.5f},  // entry 0 half way: half of entry 1's 60 frames
+      {true, 1.0f},   // entry 0 at its end: entry 1's end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atEnd);
+    ANI_BlendReset(blend_);
+    EVE_SetAllTracksTime(E(0), 0.25f);
+    EVE_SetAllTracksTime(E(1), 0.0f);
+    E(0)->uw_Flags = static_cast<u16>(c.atEnd ? (E(0)->uw_Flags | ANI_C_Entry_AtEnd)
+                                              : (E(0)->uw_Flags & ~ANI_C_Entry_AtEnd));
+    E(1)->uw_Flags |= ANI_C_Entry_NeedsAlign;
+    ANI_BlendSetEntryWeight(blend_, 1, 0.25f);
+    EXPECT_NEAR(Time(1), c.time1, 1e-5f);
+    EXPECT_FALSE(E(1)->uw_Flags & ANI_C_Entry_NeedsAlign);
+  }
+}
+
 // The root matrix is the object's matrix taken back through the pose that
 // the first layer's blend gives at its tracks' time; the object's own
 // matrix is left where it was.

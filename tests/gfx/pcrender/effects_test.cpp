@@ -92,6 +92,13 @@ TEST_F(Effects, SlotFifteenKeepsItsParametersAndNeverDraws) {
     const float want = (p == 8 || p == 10) ? 1.0f : 2.5f + static_cast<float>(p);
     EXPECT_EQ(PCEffect_GetParam(15, p), want) << p;
   }
+  // Numbers past the parameters change nothing, the flags included.
+  for (i32 p : {11, 12, -1}) PCEffect_SetParam(15, p, 9.0f);
+  for (i32 p = 0; p < 11; ++p) {
+    const float want = (p == 8 || p == 10) ? 1.0f : 2.5f + static_cast<float>(p);
+    EXPECT_EQ(PCEffect_GetParam(15, p), want) << p;
+  }
+  for (i32 p : {11, -1}) EXPECT_EQ(PCEffect_GetParam(15, p), 0.0f) << p;
   PCEffect_SetParam(15, 8, 0.5f);  // a flag needs more than one half
   EXPECT_EQ(PCEffect_GetParam(15, 8), 0.0f);
   PCEffect_Enable(15, true);
