@@ -159,6 +159,16 @@ TEST_F(Effects, CameraBlurPassesFollowTheTurn) {
       if (Starts(Calls()[i], "SetTexture(0, ")) stage0 = i;
     ASSERT_NE(stage0, std::string::npos);
     EXPECT_EQ(Calls()[stage0], "SetTexture(0, " + N(expected) + ")");
+    // Each pass draws its first quad over the target unblended and its
+    // second blended onto it.
+    std::vector<std::string> blendAtDraw;
+    std::string blend = "none";
+    for (const std::string& call : Calls()) {
+      if (Starts(call, "SetRenderState(27, ")) blend = call;
+      if (Starts(call, "DrawIndexedPrimitive")) blendAtDraw.push_back(blend);
+    }
+    for (u32 i = 0; i < 2 * c.passes; ++i)
+      EXPECT_EQ(blendAtDraw[i], (i & 1) ? "SetRenderState(27, 0x1)" : "SetRenderState(27, 0x0)") << i;
     EXPECT_EQ(Quad()[0].color, 0xFFFFFFFFu);
     EXPECT_EQ(Quad()[0].uv[0][0], 0.0f);
     EXPECT_EQ(Quad()[2].uv[0][1], 1.0f);
