@@ -11,6 +11,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/dyn/dyn.h"
+#include "engine/act/act.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
 #include "engine/eve/eve_state.h"
@@ -211,6 +212,8 @@ TEST_F(Recorder, APauseShiftsEveryClockButTheSecondaryActionOne) {
   const i64 last = R()->ll_LastSampleTime;
   VCR_Pause();
   EXPECT_TRUE(VCR_IsPaused());
+  EXPECT_FALSE(VCR_IsRewinding());  // a pause is no part of a rewind
+  EXPECT_FALSE(VCR_IsRecording());
   ENG_gll_TimeMicro += 10000000;
   VCR_Resume();
   EXPECT_TRUE(VCR_IsRecording());
@@ -629,6 +632,23 @@ TEST_F(States, EachSubtypeRestoresItsState) {
     EVE_FreeRecorderEvents(data_);
     data_ = nullptr;
   }
+}
+
+// Setting the action time of an object that plays no action, or none with
+// items, changes nothing.
+TEST_F(States, AnActionTimeNeedsAnActionWithItems) {
+  OBJ_tdst_GameObject* o = Object(0, OBJ_C_IdentityFlag_Anims);
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
+  ASSERT_NE(a, nullptr);
+  a->uc_CurrentItem = 3;
+  EVE_SetActionTime(o, 0.5f);  // no action
+  EXPECT_EQ(a->uc_CurrentItem, 3);
+  auto* action = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(sizeof(ACT_tdst_Action)));
+  a->pst_CurrentAction = action;  // an action without items
+  EVE_SetActionTime(o, 0.5f);
+  EXPECT_EQ(a->uc_CurrentItem, 3);
+  a->pst_CurrentAction = nullptr;
+  MEM_Free(action);
 }
 
 TEST_F(States, AnAIInstanceComesBackOnlyAtTheStartOfItsEvent) {
