@@ -225,6 +225,19 @@ TEST_F(Effects, SoftFocusPassesInOrder) {
   EXPECT_EQ(Quad()[2].uv[1][0], 1.0f);
 }
 
+// The effects start from a copy of the frame with blending, alpha test,
+// culling, fog and depth off and the colour channels written.
+TEST_F(Effects, BeginningTheEffectsTurnsTheDrawStatesOff) {
+  Calls().clear();
+  ASSERT_TRUE(fx().BeginEffects(true));
+  const std::vector<std::string> got = Only({"SetRenderState("});
+  const std::vector<std::string> want = {"SetRenderState(27, 0x0)", "SetRenderState(15, 0x0)",
+                                         "SetRenderState(168, 0x7)", "SetRenderState(22, 0x1)",
+                                         "SetRenderState(28, 0x0)", "SetRenderState(7, 0x0)"};
+  ASSERT_GE(got.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(want.size())), want);
+}
+
 TEST_F(Effects, FilterTapsArePackedFourToAQuad) {
   const PCFilterTap taps[5] = {{0.1f, -1, 0}, {0.2f, 1, 0}, {0.3f, 0, -1}, {0.4f, 0, 1}, {-0.5f, 2, 2}};
   ASSERT_TRUE(fx().BeginEffects(true));
