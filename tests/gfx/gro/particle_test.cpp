@@ -714,6 +714,59 @@ TEST_F(ParticleDraw, InstancesAreDrawnOncePerParticleAtItsPlaceAndSize) {
   GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
 }
 
+// A particle in its birth phase grows in from nothing when its generator
+// asks for it: its size times the part of the phase gone; a particle in its
+// main phase, or a generator that does not ask, keeps the full size.
+TEST_F(ParticleDraw, OnlyABirthPhaseOfAShrinkingGeneratorScalesTheInstance) {
+  constexpr i32 kFake = 9;
+  GRO_gast_TypeTable[kFake].Render = RecordInstance;
+  GRO_gast_TypeTable[kFake].PreRender = [](OBJ_tdst_Visual*, GRO_tdst_Object** out) {
+    *out = nullptr;
+    return 1;
+  };
+  static GRO_tdst_Object fake;
+  GRO_Init(&fake, kFake);
+  OBJ_tdst_GameObject* inst = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+  MATH_SetIdentityMatrix(inst->pst_Matrix.get());
+  OBJ_pst_GetVisual(inst)->pst_GraphicObject = &fake;
+  OBJ_pst_GetVisual(inst)->ul_DrawMask = 0xFFFFFFFFu;
+  dd_->ul_DefaultDrawMask = 0xFFFFFFFFu;
+  g_->pst_InstanceObject = inst;
+  struct Case {
+    bool birth, shrink;
+    float scale;
+  } cases[] = {
+      {true, true, 1.5f},  // a quarter of the phase left: 2 x 0.75
+      {true, false, 2.0f},
+      {false, true, 2.0f},
+  };
+  const u32 flags = g_->ul_Flags | GRO_Cul_PG_Instances;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.birth << c.shrink);
+    g_->ul_Flags = flags | (c.shrink ? GRO_Cul_PG_BirthShrink : 0u);
+    g_->l_ChangeCounter++;
+    GRO_ParticleSourcesRebuild(g_, list_);
+    GRO_ParticleEmit(object_, g_, list_, 0.0f, 1, false);
+    GRO_tdst_Particle& p = Source().dst_Particle[0];
+    p.ul_Flags = (p.ul_Flags & ~3u) | (c.birth ? GRO_Cul_P_Birth : 0u);
+    p.f_Size1 = 2.0f;
+    p.f_TimeLeft = 0.25f;
+    p.f_InvDuration = 1.0f;
+    g_instances.clear();
+    ENG_gb_LoopRunning = 0;
+    GRO_ParticleGeneratorRender(object_);
+    ASSERT_EQ(g_instances.size(), 1u);
+    MATH_tdst_Vector scale;
+    MATH_GetScale(&scale, &g_instances[0]);
+    EXPECT_FLOAT_EQ(scale.x, c.scale);
+  }
+  OBJ_pst_GetVisual(inst)->pst_GraphicObject = nullptr;
+  OBJ_GameObject_Remove(inst, 0);
+  g_->pst_InstanceObject = nullptr;
+  GRO_gast_TypeTable[kFake].Render = nullptr;
+  GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
+}
+
 // The instance object comes from data: a generator whose instance is its
 // own object (or leads back to it) draws no instance of it, where it would
 // draw itself for ever.
