@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/ani/ani.h"
@@ -225,6 +226,80 @@ TEST_F(BlendRoot, ALeadingEntryAlignsEntryZeroAndGivesTheRemainder) {
   Extract(kPi / 1000.0f);
   EXPECT_FLOAT_EQ(E(1)->f_Progress, 0.0f);
   EXPECT_FALSE(E(0)->uw_Flags & ANI_C_Entry_AtEnd);
+}
+
+// An entry waiting for alignment that is given weight takes entry 0's place
+// in its own length, or its own end when entry 0 is at its end.
+TEST_F(BlendRoot, AWeightedEntryIsAlignedOnEntryZero) {
+  struct Case {
+    bool atEnd;
+    float time1;
+  } cases[] = {
+      {false, 0.5f},  // entry 0 half way: half of entry 1's 60 frames
+      {true, 1.0f},   // entry 0 at its end: entry 1's end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atEnd);
+    ANI_BlendReset(blend_);
+    EVE_SetAllTracksTime(E(0), 0.25f);
+    EVE_SetAllTracksTime(E(1), 0.0f);
+    E(0)->uw_Flags = static_cast<u16>(c.atEnd ? (E(0)->uw_Flags | ANI_C_Entry_AtEnd)
+                                              : (E(0)->uw_Flags & ~ANI_C_Entry_AtEnd));
+    E(1)->uw_Flags |= ANI_C_Entry_NeedsAlign;
+    ANI_BlendSetEntryWeight(blend_, 1, 0.25f);
+    EXPECT_NEAR(Time(1), c.time1, 1e-5f);
+    EXPECT_FALSE(E(1)->uw_Flags & ANI_C_Entry_NeedsAlign);
+  }
+}
+
+// The root matrix is the object's matrix taken back through the pose that
+// the first layer's blend gives at its tracks' time; the object's own
+// matrix is left where it was.
+TEST_F(BlendRoot, RootMatrixFollowsTheFirstLayersPose) {
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(owner_);
+  MATH_tdst_Matrix* root = OBJ_pst_GetAnimRootMatrix(owner_);
+  ASSERT_NE(root, nullptr);
+  ANI_BlendReset(blend_);  // entry 0 alone
+  ANI_NormalizeBlendFrequencies(blend_);
+  a->apst_Layers[0].pst_Layer = layer_;
+  struct Case {
+    float time;
+    MATH_tdst_Vector at;
+    float heading;
+  } cases[] = {
+      // At the start the pose is the identity: the object's own matrix.
+      {0.0f, V(100, 200, 300), 90.0f},
+      // Half way the pose is (1.5, 0.5, 0) turned 45 degrees; taken back
+      // through it, the object's matrix is turned 45 degrees and placed at
+      // (-1.4142, 0.7071, 0) turned into the object's frame and moved.
+      {0.25f, V(99.29289f, 198.58579f, 300), 45.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    EVE_SetAllTracksTime(E(0), c.time);
+    MATH_SetIdentityMatrix(root);
+    root->T = V(-7, -8, -9);
+    const MATH_tdst_Matrix before = Object();
+    ANI_UpdateRootMatrices(owner_, 1);
+    EXPECT_NEAR(root->T.x, c.at.x, 1e-3f);
+    EXPECT_NEAR(root->T.y, c.at.y, 1e-3f);
+    EXPECT_NEAR(root->T.z, c.at.z, 1e-3f);
+    EXPECT_NEAR(Heading(*root), c.heading, 0.05f);
+    EXPECT_EQ(std::memcmp(&Object(), &before, sizeof before), 0);
+  }
+  // Weights 0.75 / 0.25, entry 0 half way, entry 1 half way to (0, 6, -3)
+  // and, having no rotation track, turned as the object (90 degrees): the
+  // pose goes a quarter of the way from one to the other, to
+  // (1.125, 1.875, -0.75) turned 56.25 degrees.
+  ANI_BlendSetEntryWeight(blend_, 1, 0.25f);
+  EVE_SetAllTracksTime(E(0), 0.25f);
+  EVE_SetAllTracksTime(E(1), 0.5f);
+  ANI_UpdateRootMatrices(owner_, 1);
+  EXPECT_NEAR(root->T.x, 100.10629f, 1e-3f);
+  EXPECT_NEAR(root->T.y, 197.81598f, 1e-3f);
+  EXPECT_NEAR(root->T.z, 300.75f, 1e-3f);
+  EXPECT_NEAR(Heading(*root), 33.75f, 0.05f);
+  a->apst_Layers[0].pst_Layer = nullptr;
 }
 
 }  // namespace

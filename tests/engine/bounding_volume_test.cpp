@@ -97,6 +97,14 @@ TEST_F(BV, Conversions) {
   EXPECT_EQ(MarkerOf(&bv), -2);
   ExpectVec(bv.st_BoxMin, 0, 0, 0);
   ExpectVec(bv.st_BoxMax, 2, 2, 2);
+  // A box off the origin with three different sides: the half height is
+  // half the height, not half the sum of the two ends.
+  Box(&bv, {-1, -2, 1}, {3, 4, 6});
+  OBJ_BV_Convert(&bv, OBJ_C_BV_Cylinder);
+  ExpectVec(bv.st_Min, 1, 1, 3.5f);
+  EXPECT_FLOAT_EQ(bv.st_Max.x, MATH_SqrtFloat(19.25f));
+  EXPECT_EQ(bv.st_Max.y, 2.5f);
+  EXPECT_EQ(MarkerOf(&bv), -2);
 
   Box(&bv, {0, 0, 0}, {2, 2, 2});
   OBJ_BV_Convert(&bv, OBJ_C_BV_Sphere);

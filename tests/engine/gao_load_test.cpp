@@ -503,6 +503,30 @@ TEST_F(GaoLoadTest, TruncatedFilesAndOversizedCounts) {
   for (u32 k : {kFather, kMember1, kMember2, kWindTarget, kRefTarget}) Loaded(k);
 }
 
+// A file that holds the tag and nothing more is a truncated object file
+// and says so; one too short for the tag is not an object file at all.
+TEST_F(GaoLoadTest, TheTagAloneIsATruncatedFileAndLessIsNoObjectFile) {
+  bigtool::BigFileBuilder b;
+  b.AddFile(0xB0, Bytes{'.', 'g', 'a'});
+  b.AddFile(0xB1, Bytes{'.', 'g', 'a', 'o'});
+  Open(b);
+  const std::string old = plat::GetCurrentDir();
+  ASSERT_TRUE(plat::SetCurrentDir(dir_.path()));
+  LOG_Open();
+  EXPECT_EQ(Load(0xB0), nullptr);
+  LOG_Close();
+  const std::string tooShort = test::ReadFile(dir_ / "JIX.LOG");
+  LOG_Open();
+  EXPECT_EQ(Load(0xB1), nullptr);
+  LOG_Close();
+  const std::string tagOnly = test::ReadFile(dir_ / "JIX.LOG");
+  plat::SetCurrentDir(old);
+  EXPECT_EQ(tooShort.find("OBJ_LoadGaoFile"), std::string::npos) << tooShort;
+  char line[96];
+  std::snprintf(line, sizeof line, "[Error] OBJ_LoadGaoFile() - truncated object file (%08x)\n", BIG_KeyToPos(0xB1));
+  EXPECT_NE(tagOnly.find(line), std::string::npos) << tagOnly;
+}
+
 TEST_F(GaoLoadTest, VersionAboveTenStops) {
   Gao g = Plain();
   g.version = 11;

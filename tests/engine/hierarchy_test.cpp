@@ -366,6 +366,44 @@ TEST_F(Hierarchy, ASightOrBankingWithoutADirectionKeepsTheObjectsOwn) {
   }
 }
 
+// Dropping the hierarchy puts the initial matrix in the world's frame
+// through the initial fathers that have one, up to the first that is not
+// in a hierarchy; a looped chain is followed 1024 times and no more.
+TEST_F(Hierarchy, DroppingTheHierarchyTakesTheInitialMatrixOutOfTheFathers) {
+  constexpr u32 kPlaced = kChild | OBJ_C_IdentityFlag_HasInitialPos;
+  auto placed = [&](u32 flags, MATH_tdst_Vector t) {
+    OBJ_tdst_GameObject* o = Make(flags);
+    MATH_tdst_Matrix* m = OBJ_pst_GetInitialMatrix(o);
+    MATH_SetIdentityMatrix(m);
+    m->T = t;
+    m->lType |= MATH_Ci_Translation;
+    return o;
+  };
+  auto drop = [](OBJ_tdst_GameObject* o) {
+    OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Hierarchy, o->ul_IdentityFlags);
+    EXPECT_EQ(OBJ_pst_GetHierarchy(o), nullptr);
+    return OBJ_pst_GetInitialMatrix(o)->T;
+  };
+
+  // child (1, 0, 0) in father (10, 0, 0) in top (0, 100, 0); the top is in
+  // no hierarchy, and the walk stops there.
+  OBJ_tdst_GameObject* top = placed(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_HasInitialPos, {0, 100, 0});
+  OBJ_tdst_GameObject* father = placed(kPlaced, {10, 0, 0});
+  OBJ_tdst_GameObject* child = placed(kPlaced, {1, 0, 0});
+  OBJ_pst_GetHierarchy(father)->pst_InitialFather = top;
+  OBJ_pst_GetHierarchy(child)->pst_InitialFather = father;
+  ExpectNear(drop(child), {11, 100, 0});
+
+  // Two fathers that are each other's: 512 steps through each.
+  OBJ_tdst_GameObject* x = placed(kPlaced, {1, 0, 0});
+  OBJ_tdst_GameObject* y = placed(kPlaced, {0, 1, 0});
+  OBJ_pst_GetHierarchy(x)->pst_InitialFather = y;
+  OBJ_pst_GetHierarchy(y)->pst_InitialFather = x;
+  OBJ_tdst_GameObject* looped = placed(kPlaced, {0, 0, 0});
+  OBJ_pst_GetHierarchy(looped)->pst_InitialFather = x;
+  ExpectNear(drop(looped), {512, 512, 0});
+}
+
 TEST_F(Hierarchy, FatherCyclesEndTheWalksAndAreBrokenAtLoad) {
   // An object that is its own father, and two that are each other's.
   OBJ_tdst_GameObject* self = Make(kChild);

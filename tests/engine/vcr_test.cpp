@@ -11,6 +11,7 @@
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "collision/dyn/dyn.h"
+#include "engine/act/act.h"
 #include "engine/ani/ani.h"
 #include "engine/eve/eve.h"
 #include "engine/eve/eve_state.h"
@@ -127,6 +128,35 @@ TEST_F(Recorder, AnEntryOfFortyMillisecondsIsExhaustedAtTheFourthStep) {
   EXPECT_NE(VCR_FindRecord(keep), nullptr);
 }
 
+// An entry with less recorded time left than a step plays back only what it
+// has left, and then stays where that put it: 40 ms left against 17 ms
+// steps take it back 17, 17 and 6 ms.
+TEST_F(Recorder, AnEntryPlaysBackOnlyTheTimeItHasLeft) {
+  OBJ_tdst_GameObject* keep = Object(kPosition);
+  OBJ_tdst_GameObject* late = Object(kPosition);
+  VCR_AddObject(keep);
+  VCR_AddObject(late);
+  VCR_StartRecording();
+  for (int i = 0; i < 60; ++i) {
+    ENG_gll_TimeMicro += kFrame;
+    keep->pst_Matrix->T.x = late->pst_Matrix->T.x = static_cast<float>(ENG_gll_TimeMicro) * 1e-6f;
+    VCR_Update();
+  }
+  VCR_FindRecord(late)->ll_Remaining = 40000;
+  VCR_StartRewind();
+  // Two whole steps together; the third takes the late entry back 6 ms
+  // where the other goes 17; the fourth leaves it where it is.
+  VCR_PlaybackStep();
+  VCR_PlaybackStep();
+  EXPECT_NEAR(late->pst_Matrix->T.x, keep->pst_Matrix->T.x, 1e-5f);
+  VCR_PlaybackStep();
+  const float third = late->pst_Matrix->T.x;
+  EXPECT_NEAR(third - keep->pst_Matrix->T.x, 0.011f, 1.5e-3f);
+  VCR_PlaybackStep();
+  EXPECT_EQ(late->pst_Matrix->T.x, third);
+  EXPECT_NEAR(third - keep->pst_Matrix->T.x, 0.028f, 1.5e-3f);
+}
+
 // A rewind that outlives all its entries ends off at the sample boundary,
 // the engine clock left where the rewind found it.
 TEST_F(Recorder, ARewindWithoutEntriesLeftEndsOffAndKeepsTheClock) {
@@ -182,6 +212,8 @@ TEST_F(Recorder, APauseShiftsEveryClockButTheSecondaryActionOne) {
   const i64 last = R()->ll_LastSampleTime;
   VCR_Pause();
   EXPECT_TRUE(VCR_IsPaused());
+  EXPECT_FALSE(VCR_IsRewinding());  // a pause is no part of a rewind
+  EXPECT_FALSE(VCR_IsRecording());
   ENG_gll_TimeMicro += 10000000;
   VCR_Resume();
   EXPECT_TRUE(VCR_IsRecording());
@@ -600,6 +632,23 @@ TEST_F(States, EachSubtypeRestoresItsState) {
     EVE_FreeRecorderEvents(data_);
     data_ = nullptr;
   }
+}
+
+// Setting the action time of an object that plays no action, or none with
+// items, changes nothing.
+TEST_F(States, AnActionTimeNeedsAnActionWithItems) {
+  OBJ_tdst_GameObject* o = Object(0, OBJ_C_IdentityFlag_Anims);
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
+  ASSERT_NE(a, nullptr);
+  a->uc_CurrentItem = 3;
+  EVE_SetActionTime(o, 0.5f);  // no action
+  EXPECT_EQ(a->uc_CurrentItem, 3);
+  auto* action = static_cast<ACT_tdst_Action*>(MEM_AllocZeroed(sizeof(ACT_tdst_Action)));
+  a->pst_CurrentAction = action;  // an action without items
+  EVE_SetActionTime(o, 0.5f);
+  EXPECT_EQ(a->uc_CurrentItem, 3);
+  a->pst_CurrentAction = nullptr;
+  MEM_Free(action);
 }
 
 TEST_F(States, AnAIInstanceComesBackOnlyAtTheStartOfItsEvent) {

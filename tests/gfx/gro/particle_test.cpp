@@ -304,6 +304,92 @@ TEST_F(ParticleObject, FloorBouncesWithoutTheKillFlag) {
   EXPECT_FLOAT_EQ(p.st_Speed.z, 30.0f);
 }
 
+// A frame time counts in 120ths of a second: 0.02 s adds 2, and the frame
+// moves on at the update that finds the count at the frame time or past it.
+TEST_F(ParticleObject, FramesWaitForTheFrameTime) {
+  g_->uc_GridX = 2;
+  g_->uc_GridY = 2;
+  g_->ul_Flags2 = 1;  // looping
+  struct Case {
+    u8 frameTime;
+    std::vector<u32> frames;
+  };
+  const Case cases[] = {
+      {4, {0, 0, 1, 1, 1, 2, 2}},
+      {3, {0, 0, 1, 1, 1, 2, 2}},  // 4 is already past 3
+      {2, {0, 1, 1, 2, 2, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    g_->uc_FrameTime = c.frameTime;
+    g_->l_ChangeCounter++;
+    GRO_ParticleSourcesRebuild(g_, list_);
+    GRO_ParticleEmit(object_, g_, list_, 0.0f, 1, false);
+    std::vector<u32> seen;
+    for (int i = 0; i < 7; ++i) {
+      GRO_ParticleUpdate(object_, g_, list_, 0.02f, false);
+      seen.push_back((Source().dst_Particle[0].ul_Flags & GRO_Cul_P_FrameMask) >> GRO_Cul_P_FrameShift);
+    }
+    EXPECT_EQ(seen, c.frames) << int{c.frameTime};
+  }
+}
+
+// The floor is checked only by a generator that has one: a ceiling alone
+// takes the same path and lets the particle fall through the floor height.
+TEST_F(ParticleObject, OnlyAGeneratorWithAFloorBouncesOnIt) {
+  g_->af_Param[23] = 0.0f;
+  g_->af_Param[24] = 0.5f;
+  g_->af_Param[25] = 100.0f;  // the ceiling, far above
+  struct Case {
+    u32 flags;
+    float z, speed;
+  } cases[] = {
+      {GRO_Cul_PG_Floor, 0.0f, 30.0f},
+      {GRO_Cul_PG_Ceiling, 0.5f, -60.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    g_->ul_Flags = GRO_Cul_PG_Active | c.flags;
+    g_->l_ChangeCounter++;
+    GRO_ParticleSourcesRebuild(g_, list_);
+    GRO_ParticleEmit(object_, g_, list_, 0.0f, 1, false);
+    GRO_tdst_Particle& p = Source().dst_Particle[0];
+    p.st_Pos = {0, 0, 1.5f};
+    p.st_Speed = {0, 0, -60.0f};
+    GRO_ParticleUpdate(object_, g_, list_, 1.0f / 60.0f, false);
+    EXPECT_NEAR(p.st_Pos.z, c.z, 1e-4f);
+    EXPECT_FLOAT_EQ(p.st_Speed.z, c.speed);
+  }
+}
+
+// A source made for a target keeps its place in the target's frame: each
+// emission puts it there again from where the target stands.
+TEST_F(ParticleObject, ATargetedSourceFollowsItsTarget) {
+  OBJ_tdst_GameObject* target = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+  MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(target);
+  MATH_SetIdentityMatrix(m);
+  m->T = {10, 20, 30};
+  m->lType |= MATH_Ci_Translation;
+  const MATH_tdst_Vector at{1, 2, 3};
+  ASSERT_GT(GRO_ParticleGeneratorAddSource(g_, object_, &at, nullptr, nullptr, nullptr, target), 1);
+  struct Case {
+    MATH_tdst_Vector target, source;
+  } cases[] = {
+      {{10, 20, 30}, {11, 22, 33}},
+      {{-100, 0, 5}, {-99, 2, 8}},
+  };
+  for (const Case& c : cases) {
+    m->T = c.target;
+    GRO_ParticleEmit(object_, g_, list_, 0.0f, 1, false);
+    EXPECT_FLOAT_EQ(Source(1).st_Matrix.T.x, c.source.x);
+    EXPECT_FLOAT_EQ(Source(1).st_Matrix.T.y, c.source.y);
+    EXPECT_FLOAT_EQ(Source(1).st_Matrix.T.z, c.source.z);
+    EXPECT_FLOAT_EQ(Source(1).st_Matrix.I.x, 1.0f);
+  }
+  GRO_VisualFreeParticleSources(visual_);
+  list_ = nullptr;
+  OBJ_GameObject_Remove(target, 0);
+}
+
 TEST_F(ParticleObject, FramesLoopPingPongOrStopAtTheLast) {
   g_->uc_GridX = 2;
   g_->uc_GridY = 2;  // four frames
@@ -624,6 +710,59 @@ TEST_F(ParticleDraw, InstancesAreDrawnOncePerParticleAtItsPlaceAndSize) {
   EXPECT_EQ(inst->pst_Matrix->T.x, 0.0f);
   OBJ_pst_GetVisual(inst)->pst_GraphicObject = nullptr;
   OBJ_GameObject_Remove(inst, 0);
+  GRO_gast_TypeTable[kFake].Render = nullptr;
+  GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
+}
+
+// A particle in its birth phase grows in from nothing when its generator
+// asks for it: its size times the part of the phase gone; a particle in its
+// main phase, or a generator that does not ask, keeps the full size.
+TEST_F(ParticleDraw, OnlyABirthPhaseOfAShrinkingGeneratorScalesTheInstance) {
+  constexpr i32 kFake = 9;
+  GRO_gast_TypeTable[kFake].Render = RecordInstance;
+  GRO_gast_TypeTable[kFake].PreRender = [](OBJ_tdst_Visual*, GRO_tdst_Object** out) {
+    *out = nullptr;
+    return 1;
+  };
+  static GRO_tdst_Object fake;
+  GRO_Init(&fake, kFake);
+  OBJ_tdst_GameObject* inst = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+  MATH_SetIdentityMatrix(inst->pst_Matrix.get());
+  OBJ_pst_GetVisual(inst)->pst_GraphicObject = &fake;
+  OBJ_pst_GetVisual(inst)->ul_DrawMask = 0xFFFFFFFFu;
+  dd_->ul_DefaultDrawMask = 0xFFFFFFFFu;
+  g_->pst_InstanceObject = inst;
+  struct Case {
+    bool birth, shrink;
+    float scale;
+  } cases[] = {
+      {true, true, 1.5f},  // a quarter of the phase left: 2 x 0.75
+      {true, false, 2.0f},
+      {false, true, 2.0f},
+  };
+  const u32 flags = g_->ul_Flags | GRO_Cul_PG_Instances;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.birth << c.shrink);
+    g_->ul_Flags = flags | (c.shrink ? GRO_Cul_PG_BirthShrink : 0u);
+    g_->l_ChangeCounter++;
+    GRO_ParticleSourcesRebuild(g_, list_);
+    GRO_ParticleEmit(object_, g_, list_, 0.0f, 1, false);
+    GRO_tdst_Particle& p = Source().dst_Particle[0];
+    p.ul_Flags = (p.ul_Flags & ~3u) | (c.birth ? GRO_Cul_P_Birth : 0u);
+    p.f_Size1 = 2.0f;
+    p.f_TimeLeft = 0.25f;
+    p.f_InvDuration = 1.0f;
+    g_instances.clear();
+    ENG_gb_LoopRunning = 0;
+    GRO_ParticleGeneratorRender(object_);
+    ASSERT_EQ(g_instances.size(), 1u);
+    MATH_tdst_Vector scale;
+    MATH_GetScale(&scale, &g_instances[0]);
+    EXPECT_FLOAT_EQ(scale.x, c.scale);
+  }
+  OBJ_pst_GetVisual(inst)->pst_GraphicObject = nullptr;
+  OBJ_GameObject_Remove(inst, 0);
+  g_->pst_InstanceObject = nullptr;
   GRO_gast_TypeTable[kFake].Render = nullptr;
   GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
 }

@@ -74,6 +74,28 @@ class TexGen : public ::testing::Test {
   GRO_tdst_Geometry* geo_ = nullptr;
 };
 
+// Mapping kind 3 takes the object's extra matrix named by bits 8 to 10 of
+// the layer flags; a number past the object's matrices leaves the identity.
+TEST_F(TexGen, MappingKindThreeTakesTheNamedExtraMatrix) {
+  OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtraMatrices);
+  MATH_SetIdentityMatrix(o->pst_Matrix.get());
+  OBJ_SetExtraMatrixCount(o, 4, false);
+  auto* extra = static_cast<MATH_tdst_Matrix*>(o->pst_Body->pst_ExtraMatrices->p_Array.get());
+  for (int i = 0; i < 4; ++i) {
+    MATH_SetIdentityMatrix(&extra[i]);
+    extra[i].T = {10.0f * float(i) + 1, 10.0f * float(i) + 2, 10.0f * float(i) + 3};
+  }
+  for (u32 index : {0u, 1u, 2u, 3u, 5u}) {
+    SCOPED_TRACE(index);
+    MATH_tdst_Matrix out;
+    GRO_MaterialLayerGetMappingMatrix(dd_, o, (3u << 6) | (index << 8), &out);
+    const float x = index < 4 ? 10.0f * float(index) + 1 : 0.0f;
+    EXPECT_EQ(out.T.x, x);
+    EXPECT_EQ(out.T.y, index < 4 ? x + 1 : 0.0f);
+  }
+  OBJ_GameObject_Remove(o, 0);
+}
+
 TEST_F(TexGen, PlanarProjections) {
   struct Case {
     u16 level;

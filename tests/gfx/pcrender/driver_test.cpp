@@ -851,6 +851,20 @@ TEST_F(Driver, StripPairsWalkTwoRowsOfTheHeightField) {
   EXPECT_EQ(Calls().back(), "DrawPrimitive(5, 0, 4)");
   const float expect[6] = {0, 3, 1, 4, 2, 5};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(Expanded()[k].x, expect[k]) << k;
+  // Each vertex takes its point's position and normal, every axis its own.
+  ASSERT_NE(t.g->dst_Normal.get(), nullptr);
+  for (int i = 0; i < 6; ++i) t.g->dst_Normal.get()[i] = {10.0f * float(i) + 1, 10.0f * float(i) + 2, 10.0f * float(i) + 3};
+  Xbox_DrawStripPairs(t.e, t.Points());
+  for (int k = 0; k < 6; ++k) {
+    const PCImmediateVertex& v = Expanded()[k];
+    const float p = expect[k];
+    EXPECT_EQ(v.x, p) << k;
+    EXPECT_EQ(v.y, p + 0.5f) << k;
+    EXPECT_EQ(v.z, p + 0.25f) << k;
+    EXPECT_EQ(v.nx, 10.0f * p + 1) << k;
+    EXPECT_EQ(v.ny, 10.0f * p + 2) << k;
+    EXPECT_EQ(v.nz, 10.0f * p + 3) << k;
+  }
   // A second row running past the points is skipped.
   t.e->pst_Strips.get()->pst_Strip.get()->pst_Pairs.get()[1].uw_Point = 4;
   Calls().clear();

@@ -92,6 +92,13 @@ TEST_F(Effects, SlotFifteenKeepsItsParametersAndNeverDraws) {
     const float want = (p == 8 || p == 10) ? 1.0f : 2.5f + static_cast<float>(p);
     EXPECT_EQ(PCEffect_GetParam(15, p), want) << p;
   }
+  // Numbers past the parameters change nothing, the flags included.
+  for (i32 p : {11, 12, -1}) PCEffect_SetParam(15, p, 9.0f);
+  for (i32 p = 0; p < 11; ++p) {
+    const float want = (p == 8 || p == 10) ? 1.0f : 2.5f + static_cast<float>(p);
+    EXPECT_EQ(PCEffect_GetParam(15, p), want) << p;
+  }
+  for (i32 p : {11, -1}) EXPECT_EQ(PCEffect_GetParam(15, p), 0.0f) << p;
   PCEffect_SetParam(15, 8, 0.5f);  // a flag needs more than one half
   EXPECT_EQ(PCEffect_GetParam(15, 8), 0.0f);
   PCEffect_Enable(15, true);
@@ -152,6 +159,16 @@ TEST_F(Effects, CameraBlurPassesFollowTheTurn) {
       if (Starts(Calls()[i], "SetTexture(0, ")) stage0 = i;
     ASSERT_NE(stage0, std::string::npos);
     EXPECT_EQ(Calls()[stage0], "SetTexture(0, " + N(expected) + ")");
+    // Each pass draws its first quad over the target unblended and its
+    // second blended onto it.
+    std::vector<std::string> blendAtDraw;
+    std::string blend = "none";
+    for (const std::string& call : Calls()) {
+      if (Starts(call, "SetRenderState(27, ")) blend = call;
+      if (Starts(call, "DrawIndexedPrimitive")) blendAtDraw.push_back(blend);
+    }
+    for (u32 i = 0; i < 2 * c.passes; ++i)
+      EXPECT_EQ(blendAtDraw[i], (i & 1) ? "SetRenderState(27, 0x1)" : "SetRenderState(27, 0x0)") << i;
     EXPECT_EQ(Quad()[0].color, 0xFFFFFFFFu);
     EXPECT_EQ(Quad()[0].uv[0][0], 0.0f);
     EXPECT_EQ(Quad()[2].uv[0][1], 1.0f);
@@ -206,6 +223,19 @@ TEST_F(Effects, SoftFocusPassesInOrder) {
   EXPECT_EQ(Quad()[0].color, 0x68FFFFFFu);
   EXPECT_EQ(Quad()[2].uv[0][0], 0.5f);
   EXPECT_EQ(Quad()[2].uv[1][0], 1.0f);
+}
+
+// The effects start from a copy of the frame with blending, alpha test,
+// culling, fog and depth off and the colour channels written.
+TEST_F(Effects, BeginningTheEffectsTurnsTheDrawStatesOff) {
+  Calls().clear();
+  ASSERT_TRUE(fx().BeginEffects(true));
+  const std::vector<std::string> got = Only({"SetRenderState("});
+  const std::vector<std::string> want = {"SetRenderState(27, 0x0)", "SetRenderState(15, 0x0)",
+                                         "SetRenderState(168, 0x7)", "SetRenderState(22, 0x1)",
+                                         "SetRenderState(28, 0x0)", "SetRenderState(7, 0x0)"};
+  ASSERT_GE(got.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(want.size())), want);
 }
 
 TEST_F(Effects, FilterTapsArePackedFourToAQuad) {

@@ -8,6 +8,7 @@
 #include "gfx/pcrender/pc_buffer_mgr.h"
 #include "gfx/pcrender/pc_graphics.h"
 #include "gfx/pcrender/post_fixture.h"
+#include "gfx/pcrender/vertex_shader_mgr.h"
 
 namespace offscreen_occlusion_test {
 
@@ -77,6 +78,17 @@ TEST_F(Offscreen, EachRegistrationIsDrawnWithItsOwnMatrixInBothPasses) {
   Xbox_SetMatrix(&m_);  // the matrix of whatever was drawn before
   target().Draw();
   EXPECT_EQ(g_drawnAtX, (std::vector<float>{1, 5, 1, 5}));
+}
+
+// The pass's mode word carries the bit that keys the water vertex program,
+// not a texture generation bit, and loses it when the pass ends.
+TEST_F(Offscreen, ThePassModeKeysTheWaterProgram) {
+  PCRenderState& rs = PCRenderState::Get();
+  const u32 before = rs.m_Mode;
+  rs.SetOffscreenPass(true);
+  EXPECT_EQ(rs.m_Mode & ~before, VSK_Water) << std::hex << rs.m_Mode;
+  rs.SetOffscreenPass(false);
+  EXPECT_EQ(rs.m_Mode & VSK_Water, 0u) << std::hex << rs.m_Mode;
 }
 
 TEST_F(Offscreen, AFrameWithoutObjectsSendsNothing) {

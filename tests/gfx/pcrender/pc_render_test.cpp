@@ -400,6 +400,26 @@ TEST_F(RenderLifecycle, ClearSendsTheSwappedColourForColourWithAlpha) {
   const float* corner2 = reinterpret_cast<const float*>(vb->m_pData + (vb->m_First + 2) * vb->m_Stride);
   EXPECT_EQ(corner2[0], static_cast<float>(render_.m_PresentParams.backBufferWidth));
   EXPECT_EQ(corner2[1], static_cast<float>(render_.m_PresentParams.backBufferHeight));
+  // Every corner whole: x, y, depth 0, rhw 1 and a zero colour.
+  {
+    struct Corner {
+      float x, y, z, rhw;
+      u32 color;
+    };
+    const float w = static_cast<float>(render_.m_PresentParams.backBufferWidth);
+    const float h = static_cast<float>(render_.m_PresentParams.backBufferHeight);
+    ASSERT_NE(w, h);
+    const Corner want[4] = {{0, 0, 0, 1, 0}, {w, 0, 0, 1, 0}, {w, h, 0, 1, 0}, {0, h, 0, 1, 0}};
+    ASSERT_EQ(vb->m_Stride, sizeof(Corner));
+    const auto* got = reinterpret_cast<const Corner*>(vb->m_pData) + vb->m_First;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(got[i].x, want[i].x) << i;
+      EXPECT_EQ(got[i].y, want[i].y) << i;
+      EXPECT_EQ(got[i].z, want[i].z) << i;
+      EXPECT_EQ(got[i].rhw, want[i].rhw) << i;
+      EXPECT_EQ(got[i].color, want[i].color) << i;
+    }
+  }
   // Alpha only: (0, 1, 0, alpha).
   render_.Clear(4, 0x40000000, 1.0f, 0.0f);
   EXPECT_EQ(Device()->psConstants[7][1], 1.0f);

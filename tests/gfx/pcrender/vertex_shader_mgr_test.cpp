@@ -109,6 +109,14 @@ TEST_F(VertexShaders, FragmentsFollowTheirBits) {
        "s_pszSpotLight\nsub r10, c[38], r0.xyz\n",
        true},
       {(1u << 1) | (1u << 18) | (4u << 11), "dp3 r9.y, r10, c[39]\nsub r9.y, r9.y, c[41].z\n", true},
+      // The same spot light whole: position 38, direction 39, colour 40,
+      // cone and range 41, clamps from c[16].
+      {(1u << 1) | (1u << 18) | (4u << 11),
+       "; s_pszSpotLight\nsub r10, c[38], r0.xyz\ndp3 r10.w, r10, r10\nrsq r10.w, r10.w\nrcp r9.w, r10.w\nmul r10, "
+       "r10, r10.w\nsub r9.w, c[41].x, r9.w\nmul r9.w, r9.w, c[41].y\ndp3 r9.y, r10, c[39]\nsub r9.y, r9.y, "
+       "c[41].z\nmul r9.y, r9.y, c[41].w\ndp3 r9.x, r1, c[39]\nmax r9.xyw, r9.xyw, c[16].x\nmin r9.xyw, r9.xyw, "
+       "c[16].y\nmul r10, r9.y, c[40]\nmul r10, r9.w, r10\nmad r2, r9.x, r10, r2\n",
+       true},
       {(1u << 1) | (2u << 5), "; s_pszAttenuatedDirectionalLight\nsub r9, c[30], r0.xyz\n", true},
       {(1u << 1) | (5u << 2), "s_pszDirectionalLight", false},
       // Omni light in slot 1 (a = 4) and directional light in slot 2 (a = 8),

@@ -208,6 +208,24 @@ TEST_F(TexProcedural, WaterColoursAndTooSmallWater) {
   EXPECT_EQ(TEX_WaterCreate(nullptr, 0, 64, 3), nullptr);
 }
 
+// One set of drops and then updates alone: the ripples spread out from the
+// drops, so each update moves more of the surface than the one before.
+TEST_F(TexProcedural, WaterRipplesSpreadFromTheDrops) {
+  i16 s = Add(1, 32, 32);
+  TEX_SetupProceduralBuffers(&env_.dd_);
+  TEX_tdst_Procedural* p = TEX_FindProcedural(s);
+  plat::SRand(1);
+  TEX_WaterDrops(p);
+  std::vector<size_t> moved;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(TEX_WaterUpdate(p), 1);
+    size_t n = 0;
+    for (int c = 0; c < 32 * 32; ++c) n += p->pul_Pixels[c] != 0u;
+    moved.push_back(n);
+  }
+  for (size_t i = 1; i < moved.size(); ++i) EXPECT_GT(moved[i], moved[i - 1]) << i;
+}
+
 TEST_F(TexProcedural, FireStaysDarkFromItsZeroBuffers) {
   i16 s = Add(2, 8, 8);
   TEX_SetupProceduralBuffers(&env_.dd_);
