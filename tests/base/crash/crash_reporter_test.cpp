@@ -135,8 +135,23 @@ class CrashReporterDeathTest : public testing::Test {
 };
 
 TEST_F(CrashReporterDeathTest, IntegerDivisionByZeroWritesTheWholeReport) {
+  const time_t before = time(nullptr);
   CrashWith([] { DivideByZero(); }, SIGFPE);
+  const time_t after = time(nullptr);
   ASSERT_GE(lines.size(), 12u) << report;
+  // The date is local time, month first, as the C library gives it at one of
+  // the seconds the crash could have been in.
+  {
+    bool dated = false;
+    for (time_t t = before; t <= after && !dated; ++t) {
+      struct tm local {};
+      ASSERT_NE(localtime_r(&t, &local), nullptr);
+      char when[64];
+      strftime(when, sizeof when, "%m/%d/%Y %H:%M:%S", &local);
+      dated = lines[3] == std::string("**  Date:             ") + when;
+    }
+    EXPECT_TRUE(dated) << lines[3];
+  }
   EXPECT_EQ(lines[0], std::string(48, '*'));
   EXPECT_EQ(lines[1], "**");
   EXPECT_EQ(lines[2], "**  Crash Report for: Tarvek of Vosmir ");
