@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -55,6 +56,16 @@ TEST(CrashReporter, SafeFormatMatchesThePrintfForms) {
   for (const Case& c : cases) EXPECT_EQ(c.ours, c.printf);
   EXPECT_EQ(crash::SafeFormat(a, 6, "%s", "too long"), 5u);
   EXPECT_STREQ(a, "too l");
+}
+
+// A floating-point exception of a given kind, as the kernel would deliver it:
+// not every kind can be raised by an instruction on this machine.
+[[noreturn]] void QueueFpe(int code) {
+  siginfo_t info{};
+  info.si_signo = SIGFPE;
+  info.si_code = code;
+  syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGFPE, &info);
+  std::_Exit(4);
 }
 
 // Faults raised by instructions, so that no sanitizer check runs first.
@@ -218,6 +229,9 @@ TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
       {[] { std::abort(); }, SIGABRT, "Exception error 0x00000086"},
       {[] { std::raise(SIGILL); }, SIGILL, "Illegal instruction"},
       {[] { DivideFloatByZero(); }, SIGFPE, "Float Division by zero"},
+      {[] { QueueFpe(FPE_INTOVF); }, SIGFPE, "Integer overflow"},
+      {[] { QueueFpe(FPE_FLTOVF); }, SIGFPE, "Float overflow"},
+      {[] { QueueFpe(FPE_FLTUND); }, SIGFPE, "Exception error 0x00000088"},
       // Reported from the handler's own stack, since the thread's is used up.
       {[] { Recurse(0); }, SIGSEGV, "Stack overflow"},
   };
@@ -226,6 +240,9 @@ TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
     size_t description = IndexOf("-- DESCRIPTION --");
     ASSERT_LT(description + 2, lines.size()) << c.line;
     EXPECT_EQ(lines[description + 2], c.line);
+    // One line of description, then the thread.
+    ASSERT_LT(description + 3, lines.size()) << c.line;
+    EXPECT_EQ(lines[description + 3].rfind("Error occured in thread: 0x", 0), 0u) << c.line;
     EXPECT_LT(IndexOf("-- STACK WALK --"), lines.size());
   }
 }
