@@ -151,6 +151,33 @@ TEST_F(BigStream, LargeStreamsAcrossBlocksAndRefills) {
   }
 }
 
+// Plain reads in speed mode take the stream's decoded bytes in order, across
+// blocks and staging refills, whatever the size of each read.
+TEST_F(BigStream, PlainReadsInSpeedModeFollowTheDecodedStream) {
+  std::vector<StreamRecord> records;
+  for (u32 i = 0; i < 6; ++i) {
+    size_t size = (i % 2 == 0) ? 300000 + i * 1000 : 5000 + i * 11;
+    records.push_back({0x300 + i, i % 3 ? bigtest::Noise(size, i) : bigtest::Pattern(size, i)});
+  }
+  const Bytes plain = bigtool::StreamRecords(records);
+  for (BlockMode mode : {BlockMode::kBest, BlockMode::kStored}) {
+    OpenStream(records, mode, 0x20000);
+    LOA_BeginSpeedMode(kWorld, 0);
+    Bytes got;
+    const u32 reads[] = {4, 70001, 262144, 3, 400000};
+    for (size_t i = 0; got.size() < plain.size(); ++i) {
+      u32 n = static_cast<u32>(std::min<size_t>(reads[i % 5], plain.size() - got.size()));
+      Bytes part(n);
+      ASSERT_EQ(BIG_fread(part.data(), n, nullptr), 1);
+      got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_TRUE(got == plain);
+    LOA_EndSpeedMode();
+    BIG_Close();
+    opened_ = false;
+  }
+}
+
 TEST_F(BigStream, AStreamReadToItsEndGivesItsBlocksBack) {
   // More data lies behind the stream file than the read-ahead would take:
   // the stream must stop at its own end, not at the file's.

@@ -104,6 +104,25 @@ TEST_F(Loader, FlagBehaviours) {
   EXPECT_EQ(g_calls.size(), 5u);
 }
 
+// Requests made after a point lose their out words; the ones before keep
+// theirs.
+TEST_F(Loader, DroppedRequestsWriteNothing) {
+  Loaded* sentinel = &g_objects[15];
+  P32<void> kept, first, second;
+  first = sentinel;
+  second = sentinel;
+  LOA_AddRequest(0x14, &kept, Load, 1);
+  const i32 since = LOA_gi_WriteRequest;
+  LOA_AddRequest(0x15, &first, Load, 1);
+  LOA_AddRequest(0x16, &second, Load, 1);
+  LOA_DropRequestsSince(since);
+  LOA_Resolve();
+  EXPECT_EQ(kept.get(), LOA_PosToAddress(Pos(0x14)));
+  EXPECT_NE(kept.get(), nullptr);
+  EXPECT_EQ(first.get(), sentinel);
+  EXPECT_EQ(second.get(), sentinel);
+}
+
 TEST_F(Loader, KeysZeroAndNoneQueueNothing) {
   for (u32 key : {0u, 0xFFFFFFFFu}) {
     P32<void> out = &g_objects[0];

@@ -174,6 +174,29 @@ TEST_F(OpenAl, VoiceVolumeIsHundredthsOfDecibels) {
   EXPECT_NEAR(Peak(out, 2048, 1) / 16000.0, 0.501, 0.005);
 }
 
+// A voice plays at the frequency it was given; 0 is the data's own rate. The
+// play cursor tells how much data a stretch of output took.
+TEST_F(OpenAl, FrequencySetsThePlaybackRate) {
+  auto voice = Make(DSBCAPS_CTRLFREQUENCY | DSBCAPS_GETCURRENTPOSITION2, 44100 * 4 * 2);
+  Fill(voice.get(), std::vector<i16>(44100 * 2 * 2, 1000));
+  EXPECT_EQ(voice->SetFrequency(DSBFREQUENCY_MIN - 1), DSERR_INVALIDPARAM);
+  const struct {
+    u32 frequency;
+    u32 frames;  // data frames taken by 4096 output frames
+  } cases[] = {{22050, 2048}, {0, 4096}, {88200, 8192}, {44100, 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    ASSERT_EQ(voice->SetFrequency(c.frequency), DS_OK);
+    ASSERT_EQ(voice->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(voice->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    Render(4096);
+    u32 play = 0, write = 0;
+    ASSERT_EQ(voice->GetCurrentPosition(&play, &write), DS_OK);
+    EXPECT_NEAR(play / 4.0, c.frames, 8.0);
+    ASSERT_EQ(voice->Stop(), DS_OK);
+  }
+}
+
 // A pan puts the far side at 10^(-|pan|/2000) of the near side.
 TEST_F(OpenAl, MonoPanKeepsTheLevelRatio) {
   auto voice = Make(DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME, 44100 * 2, 1);

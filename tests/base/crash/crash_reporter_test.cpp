@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -55,6 +56,16 @@ TEST(CrashReporter, SafeFormatMatchesThePrintfForms) {
   for (const Case& c : cases) EXPECT_EQ(c.ours, c.printf);
   EXPECT_EQ(crash::SafeFormat(a, 6, "%s", "too long"), 5u);
   EXPECT_STREQ(a, "too l");
+}
+
+// A floating-point exception of a given kind, as the kernel would deliver it:
+// not every kind can be raised by an instruction on this machine.
+[[noreturn]] void QueueFpe(int code) {
+  siginfo_t info{};
+  info.si_signo = SIGFPE;
+  info.si_code = code;
+  syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGFPE, &info);
+  std::_Exit(4);
 }
 
 // Faults raised by instructions, so that no sanitizer check runs first.
@@ -135,8 +146,23 @@ class CrashReporterDeathTest : public testing::Test {
 };
 
 TEST_F(CrashReporterDeathTest, IntegerDivisionByZeroWritesTheWholeReport) {
+  const time_t before = time(nullptr);
   CrashWith([] { DivideByZero(); }, SIGFPE);
+  const time_t after = time(nullptr);
   ASSERT_GE(lines.size(), 12u) << report;
+  // The date is local time, month first, as the C library gives it at one of
+  // the seconds the crash could have been in.
+  {
+    bool dated = false;
+    for (time_t t = before; t <= after && !dated; ++t) {
+      struct tm local {};
+      ASSERT_NE(localtime_r(&t, &local), nullptr);
+      char when[64];
+      strftime(when, sizeof when, "%m/%d/%Y %H:%M:%S", &local);
+      dated = lines[3] == std::string("**  Date:             ") + when;
+    }
+    EXPECT_TRUE(dated) << lines[3];
+  }
   EXPECT_EQ(lines[0], std::string(48, '*'));
   EXPECT_EQ(lines[1], "**");
   EXPECT_EQ(lines[2], "**  Crash Report for: Tarvek of Vosmir ");
@@ -203,6 +229,9 @@ TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
       {[] { std::abort(); }, SIGABRT, "Exception error 0x00000086"},
       {[] { std::raise(SIGILL); }, SIGILL, "Illegal instruction"},
       {[] { DivideFloatByZero(); }, SIGFPE, "Float Division by zero"},
+      {[] { QueueFpe(FPE_INTOVF); }, SIGFPE, "Integer overflow"},
+      {[] { QueueFpe(FPE_FLTOVF); }, SIGFPE, "Float overflow"},
+      {[] { QueueFpe(FPE_FLTUND); }, SIGFPE, "Exception error 0x00000088"},
       // Reported from the handler's own stack, since the thread's is used up.
       {[] { Recurse(0); }, SIGSEGV, "Stack overflow"},
   };
@@ -211,6 +240,9 @@ TEST_F(CrashReporterDeathTest, DescriptionFollowsTheFault) {
     size_t description = IndexOf("-- DESCRIPTION --");
     ASSERT_LT(description + 2, lines.size()) << c.line;
     EXPECT_EQ(lines[description + 2], c.line);
+    // One line of description, then the thread.
+    ASSERT_LT(description + 3, lines.size()) << c.line;
+    EXPECT_EQ(lines[description + 3].rfind("Error occured in thread: 0x", 0), 0u) << c.line;
     EXPECT_LT(IndexOf("-- STACK WALK --"), lines.size());
   }
 }

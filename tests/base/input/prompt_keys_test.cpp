@@ -1,8 +1,30 @@
+#include "app/app.h"
 #include "base/input/dik.h"
+#include "frontend/settings/settings.h"
 #include "input_fixture.h"
 
 namespace inputtest {
 namespace {
+
+// The game's own host takes the region from the local settings; without
+// them it is not North America.
+TEST(GameInputHost, RegionComesFromTheLocalSettings) {
+  PCLocalSettings* old = APP_gp_LocalSettings;
+  InputHost host;
+  APP_gp_LocalSettings = nullptr;
+  EXPECT_FALSE(host.IsRegionNA());
+  PCLocalSettings local;
+  APP_gp_LocalSettings = &local;
+  const struct {
+    const char* region;
+    bool na;
+  } cases[] = {{"NA", true}, {"EMEA", false}};
+  for (const auto& c : cases) {
+    local.Set("General", "Region", c.region);
+    EXPECT_EQ(host.IsRegionNA(), c.na) << c.region;
+  }
+  APP_gp_LocalSettings = old;
+}
 
 TEST_F(InputTest, PromptLettersNameTheBoundKeys) {
   Start();  // default bindings; key names from the scripted keyboard

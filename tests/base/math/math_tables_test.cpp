@@ -171,6 +171,8 @@ TEST_F(MathTablesTest, BlendVectorCopiesAtTheEnds) {
   MATH_tdst_Vector c{5, 6, 7};
   MATH_BlendVector(&out, &a, &c, 0.25f);
   EXPECT_EQ(out.x, 1.0f * 0.75f + 5.0f * 0.25f);
+  EXPECT_EQ(out.y, 2.0f * 0.75f + 6.0f * 0.25f);
+  EXPECT_EQ(out.z, 3.0f * 0.75f + 7.0f * 0.25f);
 }
 
 TEST_F(MathTablesTest, ScalarHelpers) {

@@ -59,8 +59,11 @@ TEST(Exhaustion, AllocatorsFallBackWarnAndThrow) {
     pool->Free(small);
     // Nothing larger than 64 has a page: a warning and NULL.
     EXPECT_EQ(pool->Malloc(100), nullptr);
+    // The report names the allocator's source file and line, as the game's
+    // logs always have.
     EXPECT_NE(seen.find("PoolAllocator::Malloc(): Unable to find a suitable page for allocation! Size: 100. "
-                        "Returning NULL."),
+                        "Returning NULL.\n\nFilename: Extern/Base/common/src/base/memory/poolallocator.cpp\n"
+                        "LineNo: 136\n"),
               std::string::npos);
     // A block that cannot grow stays valid; a shrink moves where it can.
     EXPECT_EQ(pool->Realloc(b48, 200), nullptr);
@@ -71,7 +74,8 @@ TEST(Exhaustion, AllocatorsFallBackWarnAndThrow) {
     EXPECT_EQ(static_cast<u8*>(b64)[0], 0x5D);
     EXPECT_EQ(packed->Malloc(10), nullptr);
     EXPECT_NE(seen.find("PackedAllocator::Malloc(): Unable to find a suitable page for allocation! Size: 10. "
-                        "Returning NULL."),
+                        "Returning NULL.\n\nFilename: Extern/Base/common/src/base/memory/packedallocator.cpp\n"
+                        "LineNo: 121\n"),
               std::string::npos);
     try {
       Allocator::MallocOrThrow(packed.get(), 5000);

@@ -266,6 +266,8 @@ std::vector<VertexCase> VertexCases() {
   cases.push_back({"unwritten diffuse", "mov oT0, v1\n", {}, {}, 2, {1, 1, 1, 1}});
   cases.push_back({"unwritten specular", "mov oT0, v1\n", {}, {}, 3, {0, 0, 0, 0}});
   cases.push_back({"unwritten fog", "mov oT0, v1\n", {}, {}, 4, {1, 1, 1, 1}});
+  // Only x, y and w in place: the z read is still swizzled.
+  cases.push_back({"a swizzle that moves z alone", "mov oT0, c0.xyxw\n", {{0, {1, 2, 3, 4}}}, {}, 0, {1, 2, 1, 4}});
   cases.push_back({"fog is x", "mov oFog, c0.yxzw\n", {{0, {0.5f, 0.75f, 0, 0}}}, {}, 4,
                    {0.75f, 0.75f, 0.75f, 0.75f}});
   (void)inf;
