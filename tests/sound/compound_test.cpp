@@ -404,6 +404,22 @@ TEST_F(Themes, LoopsPlayTheirGroups) {
   EXPECT_EQ(t->m_lState, 6);
 }
 
+// Without a group each Theme is its own instance, keyed by its id: two
+// Themes start side by side; a group other than none keys by the group.
+TEST_F(Themes, WithoutAGroupEachThemeIsItsOwnInstance) {
+  ASSERT_NE(Play(kThemeABC, -1), -1);
+  ASSERT_NE(Play(kThemeNext, -1), -1);
+  TThemeInstance* abc = SND_fn_pGetThemeInstance(res_[kThemeABC].ul_Id);
+  TThemeInstance* next = SND_fn_pGetThemeInstance(res_[kThemeNext].ul_Id);
+  ASSERT_NE(abc, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(abc, next);
+  EXPECT_EQ(Calls(), "AC");  // each started at once
+  ASSERT_NE(Play(kThemeOnce, -2), -1);
+  EXPECT_NE(SND_fn_pGetThemeInstance(0xFFFFFFFEu), nullptr);
+  EXPECT_EQ(SND_fn_pGetThemeInstance(res_[kThemeOnce].ul_Id), nullptr);
+}
+
 TEST_F(Themes, AQueuedListFollowsTheEndingPart) {
   ASSERT_NE(Play(kThemeEnding, 7), -1);
   TThemeInstance* t = SND_fn_pGetThemeInstance(7);
