@@ -2,6 +2,7 @@
 // list and the result words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -146,6 +147,20 @@ TEST_F(ProfileFiles, TheInputChunkRoundTrips) {
   ASSERT_TRUE(PCHD_LoadProfileFile("in.dat", PCHD_kChunkVideo));
   EXPECT_FLOAT_EQ(input->GetSensitivity(), 0.2f);
   input->SetSensitivity(before);
+}
+
+// Descriptor 0 is a file like any other: with the standard input closed a
+// new profile file gets it, and is written all the same.
+TEST_F(ProfileFiles, AFileGivenDescriptorZeroIsWritten) {
+  const int kept = dup(0);
+  ASSERT_GE(kept, 0);
+  close(0);
+  const bool saved = PCHD_SaveProfileFile("zero.dat", u"P", PCHD_kChunkInput);
+  dup2(kept, 0);
+  close(kept);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(PCHD_LoadProfileFile("zero.dat", PCHD_kChunkInput));
 }
 
 TEST_F(ProfileFiles, AFileThatCannotBeCreatedIsReported) {

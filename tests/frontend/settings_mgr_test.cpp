@@ -12,6 +12,9 @@
 #include "frontend/fake_renderer.h"
 #include "frontend/frontend_fixture.h"
 #include "support/frontend_menus.h"
+#include "support/game_sound.h"
+#include "sound/rd/rd_sound3d.h"
+#include "sound/tool/snd_xdtool.h"
 #include "frontend/profile/memory_buffer.h"
 #include "frontend/settings/settings.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
@@ -139,6 +142,20 @@ TEST_F(Settings, EaxFollowsThreeDAudioAndIsLeftAloneWithoutTheSoundEngine) {
   mgr_.SetEAX(1);
   EXPECT_EQ(mgr_.GetAudioSettings().eax, 0u);
   EXPECT_FALSE(mgr_.IsEAXAvailable());
+}
+
+// With the game's sound running, turning 3D audio off turns the sound
+// engine's EAX off too, not only the setting.
+TEST_F(Settings, ThreeDAudioOffTurnsTheSoundEnginesEaxOff) {
+  test::GameSound sound;
+  ASSERT_TRUE(sound.ok());
+  if (!SND_fn_bIsEAXCompatibleTool()) GTEST_SKIP() << "the sound device has no EAX";
+  mgr_.Set3DAudio(1);
+  mgr_.SetEAX(1);
+  ASSERT_EQ(g_pRDSound3D->m_bEAXEnabled, 1);
+  mgr_.Set3DAudio(0);
+  EXPECT_EQ(mgr_.GetAudioSettings().eax, 0u);
+  EXPECT_EQ(g_pRDSound3D->m_bEAXEnabled, 0);
 }
 
 TEST_F(Settings, VirtualisationTakesOnlyItsThreeLevels) {

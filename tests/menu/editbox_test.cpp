@@ -88,7 +88,9 @@ TEST_F(MnuEditBox, EscapeRestoresTheTextSavedAtFocus) {
 TEST_F(MnuEditBox, EnterWithoutDownNeighbourKeepsTheFocus) {
   element_->Select();
   Type("ab");
-  Key(MNU_KEY_ENTER);
+  Key(MNU_KEY_HOME);
+  Key(MNU_KEY_ENTER);  // validating puts the caret back after the text
+  EXPECT_EQ(box_->m_iCaret, 2);
   EXPECT_FALSE(box_->m_isEditing);
   EXPECT_TRUE(element_->IsSelected());
   EXPECT_EQ(calls_, (Log{"E:select", "E:activate"}));

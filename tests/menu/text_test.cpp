@@ -117,6 +117,27 @@ TEST_F(MnuText, ShadowOnlyWithAnOffset) {
   EXPECT_EQ(font_.calls[1].color, 0x11111111u);
 }
 
+// Each style reaches the font as itself, for the text and its shadow.
+TEST_F(MnuText, StylesReachTheFontOneByOne) {
+  text_.GetTextProperty().m_ShadowOffsetX = 2;
+  struct Case {
+    u8 style;
+    bool bold, italics, underlined;
+  } cases[] = {{MNU_CText::S_BOLD, true, false, false},
+               {MNU_CText::S_ITALICS, false, true, false},
+               {MNU_CText::S_UNDERLINED, false, false, true}};
+  for (const Case& c : cases) {
+    for (u8 s : {MNU_CText::S_BOLD, MNU_CText::S_ITALICS, MNU_CText::S_UNDERLINED}) text_.SetStyle(s, s == c.style);
+    Draw("ab");
+    ASSERT_EQ(font_.calls.size(), 2u);
+    for (const auto& call : font_.calls) {
+      EXPECT_EQ(call.bold, c.bold) << +c.style;
+      EXPECT_EQ(call.italics, c.italics) << +c.style;
+      EXPECT_EQ(call.underlined, c.underlined) << +c.style;
+    }
+  }
+}
+
 TEST_F(MnuText, ClippingSkipsAboveAndStopsBelow) {
   // Lines at y 465, 455, 445, 435, 425 against the box 465 (top) to 445.
   Box(0, 60, 15, 35);

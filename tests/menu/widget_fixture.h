@@ -30,6 +30,7 @@ class RecordingFont : public FNT_CPixmapFont {
     std::string text;
     i32 x, y;
     u32 color;
+    bool bold = false, italics = false, underlined = false;
   };
   RecordingFont() {
     for (i32 k = 0; k < NB_GLYPHS; ++k) GetGlyph(k)[GLYPH_ADVANCE] = 10;
@@ -37,8 +38,9 @@ class RecordingFont : public FNT_CPixmapFont {
     SetName("Rec");
   }
   bool Load(const char*, const char*) override { return true; }
-  void DrawString(const char16_t* s, i32 x, i32 y, float, u32 color, bool, bool, bool, i32 n) override {
-    calls.push_back({Narrow(s, n), x, y, color});
+  void DrawString(const char16_t* s, i32 x, i32 y, float, u32 color, bool bold, bool italics, bool underlined,
+                  i32 n) override {
+    calls.push_back({Narrow(s, n), x, y, color, bold, italics, underlined});
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> t;

@@ -294,6 +294,24 @@ TEST(SubBlockKind, FollowsTheResourcesDescription) {
 
 // ---- bank sets ----
 
+// The bank-set table must lie inside the data block it is copied from: a
+// table ending at the block's end is taken, one a byte longer is not.
+TEST(BankSetTable, MustLieInsideItsDataBlock) {
+  std::vector<u8> data(4 * SND_C_BankSetRecordSize, 0);  // room past every block tried
+  data[0] = 'a';  // the first set's name; the others are empty, with no entries
+  const u32 two = 2 * SND_C_BankSetRecordSize;
+  struct Case {
+    u32 size, offset;
+    u8 taken;
+  } cases[] = {{two, 0, 1}, {two - 1, 0, 0}, {two, 1, 0}, {two + 1, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SND_fn_bCopyBankSets(data.data(), c.size, c.offset, 2), c.taken) << c.size << " " << c.offset;
+    EXPECT_EQ(SND_fn_pFindBankSet("a") != nullptr, c.taken && c.offset == 0) << c.size << " " << c.offset;
+  }
+  EXPECT_EQ(SND_fn_bCopyBankSets(nullptr, 0, 0, 0), 1);  // no sets left behind
+  EXPECT_EQ(SND_fn_pFindBankSet("a"), nullptr);
+}
+
 TEST_F(Banks, SharedBanksAreReferenceCounted) {
   Setup({{"A", {"X", "Y"}}, {"B", {"Y", "Z"}}}, {{"X", Plain()}, {"Y", Plain()}, {"Z", Plain()}});
   ASSERT_EQ(SND_fn_bLoadBankSetAndWait("A"), 1);

@@ -37,6 +37,7 @@ enum : u32 {
   kThemeSync,
   kThemeSyncNext,
   kThemeOnce,
+  kThemeFields,
   kCount
 };
 
@@ -96,6 +97,27 @@ std::string CompoundBank() {
   once.noLoop = true;
   once.parts = {{0}, {1}};
   add(kThemeOnce, tools::ThemeDesc(once, &x));
+  // Each field of the Theme's description at its own offset, each with a
+  // value of its own.
+  tools::SndThemeDef fields;
+  fields.id = 0x218;
+  fields.parts = {{0}, {1}};
+  tools::SndDesc f = tools::ThemeDesc(fields, &x);
+  auto put32 = [&f](size_t at, u32 v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<u8>(v >> (8 * i));
+  };
+  put32(28, 0x11000);  // first transition time
+  put32(32, 2);        // its curve
+  put32(36, 0x22000);  // second transition time
+  put32(40, 5);        // its curve
+  put32(44, 1);        // plays once through
+  put32(48, 3);        // synchronised switch
+  put32(52, 0x0504);   // track mask
+  put32(56, 0x33000);  // fade time
+  put32(60, 4);        // fade curve
+  put32(64, 1);        // fades at once
+  put32(68, 0x50000);  // length
+  add(kThemeFields, f);
   b.extra = x.bytes;
   return tools::BuildSoundBank(b);
 }
@@ -162,6 +184,24 @@ class Compounds : public SoundDataTest {
 
 TEST_F(Compounds, AllLoad) {
   for (u32 i = 0; i < kCount; ++i) EXPECT_EQ(res_[i].l_Loaded, i == kBadTheme ? 0 : 1) << i;
+}
+
+TEST_F(Compounds, AThemeReadsEachFieldFromItsOffset) {
+  ASSERT_EQ(res_[kThemeFields].l_Loaded, 1);
+  const auto* t = static_cast<const SND_tdst_ThemeRes*>(res_[kThemeFields].p_Compound);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->r_Time1, 0x11000);
+  EXPECT_EQ(t->l_Curve1, 2);
+  EXPECT_EQ(t->r_Time2, 0x22000);
+  EXPECT_EQ(t->l_Curve2, 5);
+  EXPECT_EQ(t->b_NoLoop, 1u);
+  EXPECT_EQ(t->ul_SwitchMode, 3u);
+  EXPECT_EQ(t->ul_TrackMask, 0x0504u);
+  EXPECT_EQ(t->r_FadeTime, 0x33000);
+  EXPECT_EQ(t->l_FadeCurve, 4);
+  EXPECT_EQ(t->b_FadeAtOnce, 1u);
+  EXPECT_EQ(t->r_Length, 0x50000);
+  EXPECT_EQ(t->ul_PartCount, 2u);
 }
 
 // The next part follows when the one playing has ended, whether the
@@ -362,6 +402,22 @@ TEST_F(Themes, LoopsPlayTheirGroups) {
   for (int i = 0; i < 12; ++i) t->OnNearEnd();
   EXPECT_EQ(Calls(), "ABCABCABC");
   EXPECT_EQ(t->m_lState, 6);
+}
+
+// Without a group each Theme is its own instance, keyed by its id: two
+// Themes start side by side; a group other than none keys by the group.
+TEST_F(Themes, WithoutAGroupEachThemeIsItsOwnInstance) {
+  ASSERT_NE(Play(kThemeABC, -1), -1);
+  ASSERT_NE(Play(kThemeNext, -1), -1);
+  TThemeInstance* abc = SND_fn_pGetThemeInstance(res_[kThemeABC].ul_Id);
+  TThemeInstance* next = SND_fn_pGetThemeInstance(res_[kThemeNext].ul_Id);
+  ASSERT_NE(abc, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(abc, next);
+  EXPECT_EQ(Calls(), "AC");  // each started at once
+  ASSERT_NE(Play(kThemeOnce, -2), -1);
+  EXPECT_NE(SND_fn_pGetThemeInstance(0xFFFFFFFEu), nullptr);
+  EXPECT_EQ(SND_fn_pGetThemeInstance(res_[kThemeOnce].ul_Id), nullptr);
 }
 
 TEST_F(Themes, AQueuedListFollowsTheEndingPart) {

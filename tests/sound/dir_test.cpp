@@ -87,6 +87,27 @@ TEST_F(SndDirectories, SndTocKeysSpreadOverEveryBucket) {
   for (int bucket = 0; bucket < 256; ++bucket) EXPECT_EQ(hits[static_cast<size_t>(bucket)], 1) << bucket;
 }
 
+// Names that share a bucket are all found, each with its own flag, and a
+// name of that bucket that is not listed is not taken for one of them.
+TEST_F(SndDirectories, EveryEntryOfABucketIsFound) {
+  std::vector<std::vector<std::string>> byKey(256);
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b) {
+      const std::string name{a, b};
+      byKey[static_cast<size_t>(SND_fn_lGenerateSndTocKey(name.c_str()))].push_back(name);
+    }
+  const std::vector<std::string>* shared = nullptr;
+  for (const auto& names : byKey)
+    if (names.size() >= 4) shared = &names;
+  ASSERT_NE(shared, nullptr);
+  const std::vector<std::string>& n = *shared;
+  LoadToc({{n[0], true}, {n[1], false}, {n[2], true}});
+  EXPECT_EQ(SND_fn_lLookupSndToc(n[0].c_str()), SND_C_SndTocLocalised);
+  EXPECT_EQ(SND_fn_lLookupSndToc(n[1].c_str()), SND_C_SndTocNotLocalised);
+  EXPECT_EQ(SND_fn_lLookupSndToc(n[2].c_str()), SND_C_SndTocLocalised);
+  EXPECT_EQ(SND_fn_lLookupSndToc(n[3].c_str()), SND_C_SndTocNotListed);
+}
+
 TEST_F(SndDirectories, MasterAndPartialDirectories) {
   SND_fn_vSetMasterDirectory("sound\\");
   char buf[256];

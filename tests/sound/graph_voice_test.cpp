@@ -140,6 +140,24 @@ TEST_F(GraphVoices, AResourceQueuedWhilePlayingFollows) {
   DestroyGraphVoice(&v);
 }
 
+// Once the voice has played out it holds no player: a queued resource is
+// taken as its current one, with a player of its own, and the queueing
+// succeeds.
+TEST_F(GraphVoices, AResourceQueuedAfterTheEndBecomesTheCurrentOne) {
+  Sample a(Ramp(3000, 100)), b(Ramp(2000, 7000));
+  SND_tdst_SndPar p = Centre();
+  TGraphVoice* v = nullptr;
+  ASSERT_EQ(CreateGraphVoice(&v, &kOut, &a.res, nullptr, &p), 0);
+  PullUntilEnded(v);
+  ASSERT_TRUE(v->IsEnded());
+  ASSERT_EQ(v->m_pCurrent, nullptr);
+  EXPECT_TRUE(v->QueueResource(&b.res));
+  EXPECT_EQ(v->m_pCurrent, &b.res);
+  EXPECT_EQ(v->m_pNext, nullptr);
+  EXPECT_GE(v->m_lPlayerId, 0);
+  DestroyGraphVoice(&v);
+}
+
 // A resource queued while the next one already waits plays after it, once:
 // the voice ends with it.
 TEST_F(GraphVoices, AResourceQueuedBehindTheNextPlaysOnceAfterIt) {

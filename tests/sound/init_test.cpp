@@ -2,8 +2,12 @@
 // settings.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "renderer_fixture.h"
+#include "sound/snd/snd_dir.h"
 #include "sound/snd/snd_init.h"
+#include "sound/snd/snd_options.h"
 #include "sound/snd/snd_project.h"
 #include "sound/snd/snd_type.h"
 #include "sound/tool/snd_manager.h"
@@ -50,6 +54,18 @@ TEST_F(Engine, StopWithoutStartOrTwiceDoesNothing) {
   EXPECT_EQ(SND_fn_bSoundStarted(), 0);
   // A second start after stop.
   EXPECT_TRUE(Start());
+}
+
+// A start reads its options from the soft directory it is given, even
+// when the options file of another directory was named before.
+TEST_F(Engine, AStartTakesTheOptionsOfItsOwnSoftDirectory) {
+  SND_fn_vDesInitOptions();
+  SND_fn_vSetSoftDirectory("Other/");
+  ASSERT_NE(std::string(SND_fn_szGetOptionsPath()).find("Other/"), std::string::npos) << SND_fn_szGetOptionsPath();
+  ASSERT_TRUE(Start());
+  const std::string path = SND_fn_szGetOptionsPath();
+  EXPECT_NE(path.find("Sound/"), std::string::npos) << path;
+  EXPECT_EQ(path.find("Other/"), std::string::npos) << path;
 }
 
 TEST_F(Engine, AtMostTwoMicrophones) {

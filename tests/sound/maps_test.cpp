@@ -93,8 +93,20 @@ TEST_F(Maps, SubMaps) {
   EXPECT_EQ(first->l_Loaded, 1);
   EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 1u);  // kind 2 went after the resources
   const u32 reads = SND_fn_ulGetMapReadCount();
+  // Asking for the current submap again keeps it: its sounds play on.
+  SND_tdst_SndPar p{};
+  p.r_Pitch = SND_C_One;
+  p.uc_Pan = 64;
+  p.ul_Flags = SND_C_ParNotPositioned;
+  const SndHandle playing = SND_fn_lPlayResSnd(first, 0, &p, 1, nullptr);
+  ASSERT_NE(playing, -1);
+  log_.Clear();
   EXPECT_EQ(SND_fn_bChangeSubMap(5), 1);
   EXPECT_EQ(SND_fn_ulGetMapReadCount(), reads);
+  EXPECT_EQ(SND_fn_bIsResPlayingSnd(playing), 1);
+  EXPECT_EQ(first->l_Loaded, 1);
+  EXPECT_FALSE(log_.Has(8, "WARNING: Resource 0x21 needed to be stopped because a load needs to be done. The "
+                           "gamedata should be modified so that never happens again."));
   ASSERT_EQ(SND_fn_bChangeSubMap(6), 1);
   EXPECT_EQ(first->l_Loaded, 0);
   EXPECT_EQ(second->l_Loaded, 1);
@@ -104,6 +116,10 @@ TEST_F(Maps, SubMaps) {
   EXPECT_EQ(SND_fn_lGetCurrentSubMap(false, false), -2);
   EXPECT_EQ(second->l_Loaded, 0);
   EXPECT_EQ(SND_fn_ulGetMapSubBlockCount(false, false), 0u);
+  // No submap is no submap to change to, even when none is current.
+  log_.Clear();
+  EXPECT_EQ(SND_fn_bChangeSubMap(-2), 0);
+  EXPECT_TRUE(log_.Has(8, "ERROR: Cannot find SubMap."));
 }
 
 // Loading a map (even the current one again, which is not reloaded) and
@@ -341,9 +357,13 @@ TEST_F(Maps, BadMapsFilesFail) {
     const char* what;
     std::string bytes;
     std::string name = "Level1";  // the map asked for
+    const char* report = nullptr;  // the error given, where it tells the fault apart
   } cases[] = {
       {"version", with(0, 0x000A0003)},
       {"descriptor count", with(8, 0x10000000)},
+      // One descriptor more than the file holds: the table is seen to end
+      // past the file before anything is read.
+      {"descriptor table past the end", with(8, 2), "Level1", "ERROR: Maps file is corrupted."},
       {"events", with(map + 8, 0x00100000)},
       {"resources", with(map + 16, 0x00100000)},
       {"submaps", with(map + 24, 0x00100000)},
@@ -358,8 +378,10 @@ TEST_F(Maps, BadMapsFilesFail) {
     Write({{"sound/gamesnd.sp0", tools::BuildSoundProject(p)}, {"sound/MAPS.SM0", c.bytes}});
     SND_fn_bCloseProject();
     ASSERT_TRUE(Open());
+    log_.Clear();
     EXPECT_EQ(SND_fn_bLoadMap(c.name.c_str(), nullptr, 0, nullptr, 0), 0);
     EXPECT_EQ(SND_fn_lGetMapLoadedId(false, false), -2);
+    if (c.report) EXPECT_TRUE(log_.Has(13, c.report));
   }
 }
 

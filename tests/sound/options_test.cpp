@@ -71,6 +71,23 @@ TEST_F(SndOptions, NoneCountsAsMissing) {
             "[Sound Manager Options]\nNB_AUDIBLE_VOICES=20\n");
 }
 
+// A value is found only into a buffer that can hold something; the buffer
+// is left as it was otherwise.
+TEST_F(SndOptions, NoBufferOrNoRoomFindsNothing) {
+  test::WriteFile(dir_ / "Sound/KORU.INI", "[renderer options]\nOutput frequency = 22050\n");
+  struct Case {
+    bool buffer;
+    i32 size;
+    u8 found;
+  } cases[] = {{false, 16, 0}, {true, -1, 0}, {true, 0, 0}, {true, 16, 1}};
+  for (const Case& c : cases) {
+    char buf[16] = "kept";
+    EXPECT_EQ(SND_fn_bGetOptions("renderer options", "Output frequency", c.buffer ? buf : nullptr, c.size), c.found)
+        << c.buffer << " " << c.size;
+    EXPECT_STREQ(buf, c.found ? "22050" : "kept") << c.size;
+  }
+}
+
 TEST_F(SndOptions, AReadOnlyFileKeepsTheDefaultsAndReports) {
   test::WriteFile(dir_ / "Sound/KORU.INI", "[Options]\n");
   ::chmod((dir_ / "Sound/KORU.INI").c_str(), 0444);

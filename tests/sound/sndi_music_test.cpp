@@ -19,13 +19,24 @@ constexpr u32 kMain = 0x1000;      // 10 s
 constexpr u32 kBattle = 0x1001;    // 10 s
 constexpr u32 kShort = 0x1002;     // 10 s, ended by the test
 constexpr u32 kOther = 0x1003;     // 10 s
+constexpr u32 kStopNGo = 0x1004;   // stops kOther, then plays kShort
+
+// The four silences, and a StopNGo event over two of them.
+tools::SndBankDef MusicBank() {
+  tools::SndBankDef b = SilenceBankOf({10.0, 10.0, 10.0, 10.0});
+  tools::SndEvent e = tools::EventOf(kStopNGo, 4);
+  e[2] = 3;  // the event stopped
+  e[3] = 2;  // the event played next
+  b.events.push_back(e);
+  return b;
+}
 
 // Sound on with every category on the fixture's type; events by editor id.
 class SndiMusic : public PlayTest {
  protected:
   SndiMusic() {
     saved_ = {SNDI_gb_SoundOn, SNDI_gb_SoundDisabled, SNDI_gb_EditorIdHandles};
-    Load(SilenceBankOf({10.0, 10.0, 10.0, 10.0}));
+    Load(MusicBank());
     SNDI_gb_SoundOn = 1;
     SNDI_gb_SoundDisabled = 0;
     SNDI_gb_EditorIdHandles = 1;
@@ -114,6 +125,25 @@ TEST_F(SndiMusic, OneShotDefersSlot4AndRefusesASecondOneShot) {
   Run(0.1);
   EXPECT_EQ(Slot(), 0);
   SND_fn_vStopSoundAtOnce(shot);  // the one-shot ends
+  Run(0.1);
+  EXPECT_EQ(m_->GetOneShotPlayId(), -1);
+  EXPECT_EQ(Slot(), 4);
+  EXPECT_EQ(Hearing(), kBattle);
+}
+
+// A StopNGo one-shot blocks the music: a slot asked for meanwhile waits,
+// and starts once the one-shot ends.
+TEST_F(SndiMusic, ASlotAskedForUnderABlockingOneShotStartsAfterIt) {
+  ASSERT_NE(m_->SetTrack(0, kMain), -1);
+  m_->SetTrack(4, kBattle);
+  const i32 shot = m_->SetTrack(6, kStopNGo);
+  ASSERT_NE(shot, -1);
+  ASSERT_EQ(SNDI_EventClass(kStopNGo), 5);
+  EXPECT_EQ(m_->Play(4), -1);
+  Run(0.1);
+  EXPECT_EQ(Slot(), 0);
+  EXPECT_EQ(Hearing(), kMain);
+  SND_fn_vStopSoundAtOnce(shot);
   Run(0.1);
   EXPECT_EQ(m_->GetOneShotPlayId(), -1);
   EXPECT_EQ(Slot(), 4);

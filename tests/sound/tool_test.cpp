@@ -136,6 +136,21 @@ TEST_F(ToolLayer, PlayEntriesAnswerMinusOneWithoutAManager) {
   }
 }
 
+// The software position of a voice is its player's: known from the start
+// of a sample played once through; -1 without a manager or for no voice.
+TEST_F(ToolLayer, SoftwarePositionIsThePlayersOrMinusOne) {
+  SND_tdst_SndPar p = Centre();
+  EXPECT_EQ(SND_fn_rGetSoftwarePositionTool(1), -SND_C_One);
+  Start();
+  const SndHandle v = SND_fn_lPlaySampleTool(SoftwareSample(441000, false), &p, 1);
+  ASSERT_NE(v, -1);
+  const SndReal at = SND_fn_rGetSoftwarePositionTool(v);
+  EXPECT_GE(at, 0);
+  EXPECT_LT(at, 10 * SND_C_One);
+  EXPECT_EQ(SND_fn_rGetSoftwarePositionTool(-1), -SND_C_One);
+  g_astKindOps[SND_C_ResSample].Stop(v);
+}
+
 TEST_F(ToolLayer, OutputFrequencyOption) {
   struct Case {
     const char* value;
