@@ -171,12 +171,18 @@ TEST_F(RendererTest, DescriptionsAreChecked) {
     u32 total, attack, data;
     u16 channels, bits;
     u32 rate;
+    u32 pairs;
   } cases[] = {
-      {"attack beyond total", 1000, 1200, 1000, 1, 16, 44100},
-      {"total beyond data", 2000, 0, 1000, 1, 16, 44100},
-      {"three channels", 1200, 0, 1200, 3, 16, 44100},
-      {"24 bits", 1200, 0, 1200, 1, 24, 44100},
-      {"rate 0", 1200, 0, 1200, 1, 16, 0},
+      {"attack beyond total", 1000, 1200, 1000, 1, 16, 44100, 0},
+      {"total beyond data", 2000, 0, 1000, 1, 16, 44100, 0},
+      {"three channels", 1200, 0, 1200, 3, 16, 44100, 0},
+      {"24 bits", 1200, 0, 1200, 1, 24, 44100, 0},
+      {"rate 0", 1200, 0, 1200, 1, 16, 0, 0},
+      // Pairs whose copies of the sample cannot fit in 4 GiB, and an array of
+      // pair pointers that cannot.
+      {"pairs beyond the address space", 1200, 0, 1200, 1, 16, 44100, 3579140},
+      {"pair array beyond the address space", 4, 0, 1200, 1, 16, 44100, 0x20000000},
+      {"every pair", 1200, 0, 1200, 1, 16, 44100, 0xFFFFFFFFu},
   };
   for (const Case& c : cases) {
     log_.Clear();
@@ -184,6 +190,7 @@ TEST_F(RendererTest, DescriptionsAreChecked) {
     d.ul_DataSize = c.data;
     d.uw_Bits = c.bits;
     d.ul_Rate = c.rate;
+    d.ul_PairCount = c.pairs;
     SND_tdst_ToolRes res{};
     EXPECT_EQ(r_->InitResource(&d, &res, data_.data()), 0) << c.what;
     EXPECT_TRUE(log_.Has(13, "The description of sample resource 0x10005 is invalid.")) << c.what;

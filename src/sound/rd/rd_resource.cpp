@@ -1,6 +1,7 @@
 // The renderer's side of a sample resource: the record filled from the
 // description, the data loaded or handed over, the preallocated buffer
 // pairs made at once or step by step, and their release.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,10 @@ bool DescriptionValid(const SND_tdst_SampleDesc* d, bool inMemory, u32 moved) {
   if (d->ul_Rate == 0) return false;
   if (d->ul_AttackSize > d->ul_TotalSize) return false;
   if (inMemory && u64{moved} + d->ul_TotalSize > d->ul_DataSize) return false;
+  // Each preallocated pair holds its own copy of the sample: the pairs, and
+  // their array, must fit in the engine's address space.
+  const u64 perPair = std::max<u64>(d->ul_TotalSize, sizeof(void*));
+  if (u64{d->ul_PairCount} * perPair > 0xFFFFFFFFu) return false;
   return true;
 }
 
