@@ -5,6 +5,7 @@
 
 #include "ai/library/ai_cam.h"
 #include "camera_frame_world.h"
+#include "engine/ani/ani.h"
 #include "gfx/cam/camera.h"
 #include "gfx/gdi/gdi.h"
 #include "models/global/global.h"
@@ -357,6 +358,48 @@ TEST_F(CameraFree, TheStandardZonePlacesTheCamera) {
     at = At(camera_);
     EXPECT_EQ(at.x, place.x);
     EXPECT_EQ(at.y, place.y);
+  }
+}
+
+// While the hero is in action state 1042 (and not in action 21) a standard
+// zone keeps the camera at the height it holds, unless the zone follows the
+// height; on a zone change, another state or action 21 the height is the
+// actor's plus the offset, and it becomes the height held.
+TEST_F(CameraFree, TheStandardZoneHoldsItsHeightInActionState1042) {
+  const struct {
+    const char* what;
+    i32 heroState, action, zoneFollows, zoneChanged;
+    float z, held;
+    i32 blendPending;
+  } cases[] = {
+      {"state 1042: held", 1042, 0, 0, 0, 7.5f, 7.5f, 1},
+      {"state 1042, the zone follows the height", 1042, 0, 1, 0, 5.0f, 5.0f, 1},
+      {"state 1042 in action 21", 1042, 21, 0, 0, 5.0f, 5.0f, 0},
+      {"state 1041", 1041, 0, 0, 0, 5.0f, 5.0f, 0},
+      {"state 1043", 1043, 0, 0, 0, 5.0f, 5.0f, 0},
+      {"state 1042 on a zone change", 1042, 0, 0, 1, 5.0f, 5.0f, 0},
+  };
+  heroObject_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+  if (!heroObject_->pst_Body->pst_VisualOrAnim) heroObject_->pst_Body->pst_VisualOrAnim = ANI_Create();
+  Z(0)->mi_ZoneType = CAM_C_ZoneStandard;
+  Z(0)->mv_CameraOffset = V{0, -5, 2};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Move(actor_, {1, 0, 3});
+    MOD_SetInt(OtherVars(heroObject_), 1204, c.heroState);
+    OBJ_pst_GetAnim(heroObject_)->uw_CurrentAction = static_cast<u16>(c.action);
+    Z(0)->mi_FollowHeight = c.zoneFollows;
+    C()->mf_FollowHeight = 7.5f;
+    C()->mi_StartBlendPending = 0;
+    C()->mi_FreeReset = 1;
+    C()->mi_ZoneChanged = c.zoneChanged;
+    RunOn(camera_, 2, CAM_Main_ZoneStandard);
+    const V at = At(camera_);
+    EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.y, -5.0f, 1e-5f);
+    EXPECT_NEAR(at.z, c.z, 1e-5f);
+    EXPECT_EQ(C()->mf_FollowHeight, c.held);
+    EXPECT_EQ(C()->mi_StartBlendPending, c.blendPending);
   }
 }
 

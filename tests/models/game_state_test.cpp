@@ -158,9 +158,18 @@ TEST_F(MapLoading, TheLoadCinematicIsPlayedOnce) {
   Set(GAMESTATE_C_LoadCinematic, 12);
   Set(GAMESTATE_C_TargetMap, kOtherMap);
   Set(GAMESTATE_C_MapCounter, 9);
+  VIDEO_gst_State.fileName[0] = 0;
+  VIDEO_gst_State.skippable = 0;
   Run();
   EXPECT_EQ(Get(GAMESTATE_C_LoadCinematic), -1);
   EXPECT_EQ(Get(GAMESTATE_C_MapCounter), 0);
+  // Cinematic 12, skippable, asked of the video front end.
+  EXPECT_STREQ(VIDEO_gst_State.fileName, "Cine_012.int");
+  EXPECT_EQ(VIDEO_gst_State.skippable, 1u);
+  EXPECT_EQ(VIDEO_gst_State.looping, 0u);
+  VIDEO_gst_State.playing = 0;
+  VIDEO_gst_State.loadRequested = 0;
+  VIDEO_gst_State.fileName[0] = 0;
 }
 
 // The start point: only without a map entry does it place the actor; it

@@ -230,6 +230,19 @@ TEST_F(Trigger, AFiredTriggerLoadsIntoItsSilentFinish) {
   EXPECT_EQ(Track(0), Function(kMessages));
 }
 
+// The set-up forgets a duplicate word left from before (the finish would
+// destroy the object it names) and clears the slot states.
+TEST_F(Trigger, SetUpForgetsAnEarlierDuplicate) {
+  LoadTrigger({}, {kInit, 0, 0, 0, 0});
+  OBJ_tdst_GameObject* stranger = Thing();
+  SetObj(IOFX_C_Duplicate, stranger);
+  SetInt(IOFX_C_SlotState + 4, 2);
+  Step();
+  EXPECT_EQ(Int(IOFX_C_Duplicate), 0);
+  EXPECT_EQ(State(1), 0);
+  EXPECT_EQ(Int(IOFX_C_Fired), 0);
+}
+
 // Not fired: the start prepares, and activates when asked to.
 TEST_F(Trigger, StartPreparesAndMayActivate) {
   for (i32 activate : {0, 1}) {

@@ -2,6 +2,7 @@
 // global reinitialisation and fills the map table, the front end's commands
 // (map starts, the load list, loads, New Game, Credits), the secret button
 // sequence and the wait for the load result.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,16 @@
 #include "ai/library/ai_mnu.h"
 #include "ai/library/ai_gfx.h"
 #include "base/input/input.h"
+#include "base/input/input_fixture.h"
 #include "effects/gfx/gfx_screen_set.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
+#include "demo/demo_tree.h"
 #include "frontend/profile/profile.h"
+#include "input/gamepads_writer.h"
 #include "interface_world.h"
 #include "models/main_menu/main_menu.h"
+#include "platform/input_scripted.h"
 
 namespace main_menu_test {
 
@@ -409,6 +414,77 @@ TEST_F(MainMenuPages, TheBonusPageNeedsItsUnlock) {
   EXPECT_EQ(I(kBonusPage), -1);
   ASSERT_NE(Item(kCreditsItem), nullptr);
   EXPECT_EQ(Fire(menus::kTriggers, Item(kCreditsItem)), (std::vector<i32>{50, 32, 0}));
+}
+
+// The title's watch through a scripted controller on player 0: the first
+// stick on the move axes, the second on the Z and RX axes.
+class MainMenuTitle : public MainMenuWorld {
+ protected:
+  void SetUp() override {
+    MainMenuWorld::SetUp();
+    input_.Install();
+    pad_ = input_.AddJoystick(kVendor, kProduct);
+    tools::GamepadModel model = tools::DemoPad(kVendor, kProduct);
+    model.channels[27 - 8] = 39;  // second stick up: +RX
+    model.channels[28 - 8] = 36;  // left: -Z
+    model.channels[29 - 8] = 38;  // down: -RX
+    model.channels[30 - 8] = 37;  // right: +Z
+    const std::string pads = tools::GamepadsFile({model});
+    host_.hasGamepadFile = true;
+    host_.gamepadFile.assign(pads.begin(), pads.end());
+    INO_SetHost(&host_);
+    INO_Init(nullptr);
+    INO_Update();
+  }
+  void TearDown() override {
+    INO_Close();
+    INO_SetHost(nullptr);
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
+    MainMenuWorld::TearDown();
+  }
+  void Sticks(float x, float y, float x2, float y2) {
+    input_.JoyAxis(pad_, 0, static_cast<i32>(std::lround(x * 32768.0f)));
+    input_.JoyAxis(pad_, 1, static_cast<i32>(std::lround(-y * 32768.0f)));
+    input_.JoyAxis(pad_, 2, static_cast<i32>(std::lround(x2 * 32768.0f)));
+    input_.JoyAxis(pad_, 3, static_cast<i32>(std::lround(y2 * 32768.0f)));
+  }
+
+  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
+  plat::ScriptedInput input_;
+  inputtest::FakeHost host_;
+  u32 pad_ = 0;
+};
+
+// A button just pressed, or either stick of player 0 pushed beyond 0.25,
+// marks input seen and restarts the input clock; less leaves both alone.
+TEST_F(MainMenuTitle, TheTitleSeesAButtonOrEitherStickBeyondAQuarter) {
+  const struct {
+    const char* what;
+    float x, y, x2, y2;
+    i32 button;
+    bool seen;
+  } cases[] = {
+      {"nothing", 0.0f, 0.0f, 0.0f, 0.0f, -1, false},
+      {"first stick at 0.3 sideways", 0.3f, 0.0f, 0.0f, 0.0f, -1, true},
+      {"first stick at 0.2 up", 0.0f, 0.2f, 0.0f, 0.0f, -1, false},
+      {"second stick at 0.35 sideways", 0.0f, 0.0f, 0.35f, 0.0f, -1, true},
+      {"second stick at 0.3 up", 0.0f, 0.0f, 0.0f, 0.3f, -1, true},
+      {"second stick at 0.2 up", 0.0f, 0.0f, 0.0f, 0.2f, -1, false},
+      {"button 6 just pressed", 0.0f, 0.0f, 0.0f, 0.0f, 6, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sticks(c.x, c.y, c.x2, c.y2);
+    INO_Update();
+    INO_gul_Buttons = INO_gul_PrevButtons = 0;
+    if (c.button >= 0) INO_gul_Buttons = 1u << c.button;
+    ENG_gf_GameTime += 1.0f;
+    I(kInputSeen) = 0;
+    FloatOf(main_, kInputTime) = 3.0f;
+    ASSERT_EQ(Run(main_, 2, MainMenu_fn_TitleWatch), MOD_C_Done);
+    EXPECT_EQ(I(kInputSeen), c.seen ? 1 : 0);
+    EXPECT_EQ(FloatOf(main_, kInputTime), c.seen ? AI_EvalFunc_TIMEGet_C() : 3.0f);
+  }
 }
 
 }  // namespace

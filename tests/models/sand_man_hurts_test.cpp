@@ -250,10 +250,14 @@ TEST_F(SandManHurts, CounterAttack) {
   Set(SV::i_CounterLimit, 1);
   Set(SV::i_HitSequence, 0x80000);
   calls_.Clear();
+  Sounds();
+  const u32 recorded = SNDI_PlayHistoryCount();
   EXPECT_EQ(OnHurt(Hurt(main_, Hit(1))), 4);
   EXPECT_EQ(Int(SV::i_CounterCount), 1);
   EXPECT_EQ(Playing(), 62);
   EXPECT_EQ(Sounds(), std::vector<u32>{kCounterSound});
+  // Played on category 2, the one a rewind takes back.
+  EXPECT_EQ(SNDI_PlayHistoryCount(), recorded + 1);
   EXPECT_EQ(calls_.Named("ActorList_BlockTokens"),
             Strings{"ActorList_BlockTokens " + W(list_) + " " + W(main_) + " 3.5"});
   const Strings advances = {"SandMan_fn_AdvanceHitSequence " + S() + " 1",
@@ -289,10 +293,12 @@ TEST_F(SandManHurts, BrokenGuard) {
     Set(SV::i_SpecialState, 0);
     SetF(SV::f_BlockDelay, 2.0f);
     Sounds();
+    const u32 recorded = SNDI_PlayHistoryCount();
     // A guard-breaking hit to zone 2 (defence bit 0x400).
     const i32 r = OnHurt(Hurt(main_, Hit(1) | (1 << 20), 2 << 4));
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(Sounds(), std::vector<u32>{c.sound});
+    EXPECT_EQ(SNDI_PlayHistoryCount(), recorded + 1);  // category 2
     EXPECT_EQ(Int(SV::b_Blocked), 0);
     if (c.result == 3) {
       EXPECT_EQ(Int(SV::i_CounterLimit2), 0);

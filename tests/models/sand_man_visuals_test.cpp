@@ -685,6 +685,29 @@ TEST_F(SandManSandFx, SliceBeam) {
   EXPECT_EQ(Float(SV::f_SliceBeamStart), 0.0f);
 }
 
+// The beam holds its full width until 0.2 s after its start; from 0.2 s on
+// it widens and the width parameter is no longer written before 0.3 s.
+TEST_F(SandManSandFx, SliceBeamHoldsUntilAFifthOfASecond) {
+  Set(SV::o_SliceBeam, Ref(pelvis_));
+  const struct {
+    float now, p10, p0;
+  } cases[] = {{std::nextafter(0.4f, 0.0f), 0.25f, 2.0f}, {0.4f, 0.0f, 2.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now);
+    At(0.2f);
+    SandMan_fn_StartSliceBeam(soldier_, 4);
+    ASSERT_EQ(Float(SV::f_SliceBeamStart), 0.2f);
+    ASSERT_EQ(P(0, 10), 0.0f);
+    At(c.now);
+    SandMan_fn_UpdateSliceBeam(soldier_);
+    EXPECT_EQ(P(0, 10), c.p10);
+    EXPECT_NEAR(P(0, 0), c.p0, 1e-5f);
+    EXPECT_EQ(P(0, 3), 0.2f);
+    SandMan_fn_StopSliceBeam(soldier_);
+    Set(SV::o_SliceBeam, Ref(pelvis_));
+  }
+}
+
 // Hit sounds by blade kind, for the special actor and for anyone else.
 TEST_F(SandManSandFx, HitSounds) {
   const struct {

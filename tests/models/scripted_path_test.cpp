@@ -184,6 +184,25 @@ TEST_F(PathModel, SaveStateBits) {
   EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
 }
 
+// The set-up clears the play state; skip modes 1 and 4 allow the skip from
+// the start, the others do not.
+TEST_F(PathModel, InitAllowsTheSkipInModesOneAndFour) {
+  const struct {
+    i32 mode, allowed;
+  } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {4, 1}, {5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    P()->mi_SkipMode = c.mode;
+    P()->mi_SkipAllowed = 7;
+    P()->mi_Playing = 2;
+    P()->mi_Finished = 3;
+    RunOnTrack(path_, 1, IO_ScriptedPath_fn_Init);
+    EXPECT_EQ(P()->mi_SkipAllowed, c.allowed);
+    EXPECT_EQ(P()->mi_Playing, 0);
+    EXPECT_EQ(P()->mi_Finished, 0);
+  }
+}
+
 // The skip mode says what the saved bits make of the path; no other bit of
 // the saved word is read.
 TEST_F(PathModel, LoadStateBySkipMode) {

@@ -71,7 +71,7 @@ class SelunCompanion : public CompanionWorld {
     AI_EvalFunc_MSGActivate_C(companion_);
     AI_EvalFunc_MSGActivate_C(view_);
     view_->ul_StatusFlags |= 0x40000u;  // in the world: it takes messages
-    Play(companion_, 1);
+    Play(companion_, 1, 110);  // the kit holds her turns on the spot (102-108)
     Place(companion_, {4.5f, 4.5f, 0.0f});
     Place(player_, {4.5f, 6.5f, 0.0f});
     calls_.Clear();
@@ -629,6 +629,42 @@ TEST_F(SelunFollow, AWayBehindHerTurnsHerBack) {
     Follow();
     EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), c.action);
   }
+}
+
+// Standing with no way point, a hero more than 75 degrees off her sight
+// turns her on the spot toward his side: 102 left and 103 right when calm
+// (action 1), 107 and 108 when alert.
+TEST_F(SelunFollow, AHeroBehindHerTurnsHerOnTheSpot) {
+  const struct {
+    const char* what;
+    i32 idle;
+    V hero;
+    i32 action;
+  } cases[] = {
+      {"calm, hero behind on her left", 1, {-4, 3, 0}, 102},
+      {"calm, hero behind on her right", 1, {-4, -3, 0}, 103},
+      {"alert, hero behind on her left", 2, {-4, 3, 0}, 107},
+      {"alert, hero behind on her right", 2, {-4, -3, 0}, 108},
+      {"calm, hero 70 degrees off", 1, {1.3681f, 3.7588f, 0}, 1},
+      {"alert, hero 80 degrees off", 2, {0.6946f, -3.9392f, 0}, 108},
+  };
+  AI_EvalFunc_AISetActorSlot_C(player_, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFloat(mf_AlertTime, c.idle == 2 ? 1.0f : 0.0f);
+    SetInt(mi_MoveAction, c.idle);
+    SetInt(mi_WayPoint, -1);
+    SetInt(mi_KeepAction, 0);
+    Play(companion_, c.idle);
+    const V here = PositionOf(companion_);
+    const V sight{1, 0, 0};
+    AI_EvalFunc_OBJSetSight_C(companion_, &sight);
+    const V hero{here.x + c.hero.x, here.y + c.hero.y, here.z};
+    AI_EvalFunc_OBJSetPosition_C(player_, &hero);
+    Follow();
+    EXPECT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), c.action);
+  }
+  AI_EvalFunc_AIClearActorSlot_C(0);
 }
 
 TEST_F(SelunFollow, HoldingBackKeepsHerOutOfCombatUnlessButtonFiveIsHeld) {
