@@ -1,7 +1,7 @@
 // The demo's checkpoint saved and restored through the game executable, as
 // a player does it, in a window of a virtual X display on a fresh folder:
 // the first run makes a profile, starts a new game and walks the hero back
-// from his start into the save point's trigger zone; the checkpoint is
+// from his start and along the wall into the save point's trigger zone; the checkpoint is
 // stored, the save question is answered "yes" and the new-save row of the
 // save page is saved. The game is closed. The second run, on the same
 // folder, chooses the profile, starts a new game, quits to the main menu
@@ -168,12 +168,13 @@ class DemoSaveRun : public ::testing::Test {
     // New game: the first button holds the focus.
     Keys("key Return");
     ASSERT_TRUE(WaitForWorld());
-    // The view looks past the hero along the room's width: the left key
-    // walks him back from his start toward the wall behind it, through the
-    // trigger zone; held until the checkpoint is stored.
-    Keys("keydown a");
+    // The view looks past the hero along the room's width, the wall behind
+    // his start on the left: the left and back keys walk him to that wall
+    // and along it into the corner where the trigger zone stands; held
+    // until the checkpoint is stored.
+    Keys("keydown a keydown s");
     const bool stored = WaitFor([&] { return Logged("Checkpoint 46 stored (world list 3e000001)"); });
-    Keys("keyup a");
+    Keys("keyup a keyup s");
     ASSERT_TRUE(stored) << Log();
     // The save question: "yes" holds the focus.
     ASSERT_TRUE(WaitForPage("P_SaveConfirmation"));
