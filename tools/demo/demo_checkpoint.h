@@ -34,8 +34,8 @@ constexpr i32 kDemoSaveGroup = 2, kDemoSaveNumber = 3;
 // restart at the spot is outside it. It reacts to the hero alone.
 constexpr float kDemoCheckpointSpotAt[3] = {3.3f, -2.5f, -2.0f};
 constexpr float kDemoCompanionSpotAt[3] = {4.5f, -2.5f, -2.0f};
-constexpr float kDemoSaveTriggerAt[3] = {-5.0f, -1.3f, -1.0f};
-constexpr float kDemoSaveTriggerHalf[3] = {1.0f, 0.45f, 2.5f};
+constexpr float kDemoSaveTriggerAt[3] = {-4.75f, -1.3f, -1.0f};
+constexpr float kDemoSaveTriggerHalf[3] = {1.25f, 0.45f, 2.5f};
 // The checkpoint zone's own box, at the spot: a thin slab.
 constexpr float kDemoCheckpointZoneHalf[3] = {1.0f, 0.15f, 2.5f};
 
