@@ -116,15 +116,17 @@ class DemoSaveRun : public ::testing::Test {
   bool Capture(Image* im) { return x_.Capture(dir_ / "screen.xwd", im); }
 
   // Until the screen shows the page: its heading lit, the lit parts no
-  // longer those of the screen before, and two captures in a row alike.
-  bool WaitForPage(const std::string& page) {
+  // longer those of the screen before, and two captures in a row alike
+  // (unless the page stands over the world, which may move under it).
+  bool WaitForPage(const std::string& page, bool overWorld = false) {
     const test::PageBox heading = test::HeadingOf(page);
     std::vector<bool> last;
     const bool shown = WaitFor([&] {
       Image im;
       if (!Capture(&im)) return false;
       const std::vector<bool> cells = test::LitCells(im);
-      const bool settled = test::LitIn(im, heading) > 20 && test::Differing(cells, before_) > 0 && cells == last;
+      const bool settled =
+          test::LitIn(im, heading) > 20 && test::Differing(cells, before_) > 0 && (overWorld || cells == last);
       last = cells;
       if (settled) before_ = cells;
       return settled;
@@ -177,11 +179,11 @@ class DemoSaveRun : public ::testing::Test {
     Keys("keyup a keyup s");
     ASSERT_TRUE(stored) << Log();
     // The save question: "yes" holds the focus.
-    ASSERT_TRUE(WaitForPage("P_SaveConfirmation"));
+    ASSERT_TRUE(WaitForPage("P_SaveConfirmation", true));
     Keys("key Return");
     // The save page: its "save" button holds the focus, the new-save row is
     // the list's current one.
-    ASSERT_TRUE(WaitForPage("P_SaveGame"));
+    ASSERT_TRUE(WaitForPage("P_SaveGame", true));
     Keys("key Return");
     ASSERT_TRUE(WaitFor([&] { return Logged("Game saved"); })) << Log();
   }
@@ -231,9 +233,9 @@ TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
   Keys("keydown Escape");
   std::this_thread::sleep_for(400ms);
   Keys("keyup Escape");
-  ASSERT_TRUE(WaitForPage("P_InGameMenu"));
+  ASSERT_TRUE(WaitForPage("P_InGameMenu", true));
   Keys("key --delay 80 Down Down Return");
-  ASSERT_TRUE(WaitForPage("P_MessageBoxYN"));
+  ASSERT_TRUE(WaitForPage("P_MessageBoxYN", true));
   // "Yes" is left of the default "no".
   Keys("key --delay 80 Left Return");
   ASSERT_TRUE(WaitForPage("P_MainMenu"));
