@@ -29,6 +29,7 @@
 #include "support/bmp_image.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
+#include "support/x_screen.h"
 
 namespace front_end_window_test {
 
@@ -38,120 +39,15 @@ using namespace std::chrono_literals;
 using test::Image;
 using test::Rgb;
 
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string all = path ? path : "/usr/bin:/bin";
-  size_t at = 0;
-  while (at <= all.size()) {
-    const size_t end = std::min(all.find(':', at), all.size());
-    const std::string candidate = all.substr(at, end - at) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    at = end + 1;
-  }
-  return {};
-}
+using test::Differing;
+using test::HeadingOf;
+using test::LitCells;
+using test::LitIn;
+using Box = test::PageBox;
 
-u32 BigEndian(const std::string& s, size_t at) {
-  u32 v = 0;
-  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<u8>(s[at + i]);
-  return v;
-}
-
-// A screen dump of xwd: a true-colour picture of 24 or 32 bits a pixel.
-bool DecodeXwd(const std::string& s, Image* out) {
-  if (s.size() < 100) return false;
-  const u32 headerSize = BigEndian(s, 0), format = BigEndian(s, 8), width = BigEndian(s, 16),
-            height = BigEndian(s, 20), byteOrder = BigEndian(s, 28), bitsPerPixel = BigEndian(s, 44),
-            bytesPerLine = BigEndian(s, 48), redMask = BigEndian(s, 56), greenMask = BigEndian(s, 60),
-            blueMask = BigEndian(s, 64), colours = BigEndian(s, 76);
-  if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 || width > 8192 ||
-      height > 8192)
-    return false;
-  const u64 start = u64{headerSize} + u64{colours} * 12;
-  if (start + u64{bytesPerLine} * height > s.size() || bytesPerLine < width * (bitsPerPixel / 8)) return false;
-  const auto channel = [](u32 pixel, u32 mask) {
-    if (mask == 0) return 0;
-    u32 shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    const u32 top = mask >> shift;
-    return static_cast<int>(((pixel >> shift) & top) * 255 / top);
-  };
-  out->width = static_cast<int>(width);
-  out->height = static_cast<int>(height);
-  out->pixels.resize(static_cast<size_t>(width) * height);
-  const size_t bytes = bitsPerPixel / 8;
-  for (u32 y = 0; y < height; ++y) {
-    for (u32 x = 0; x < width; ++x) {
-      const size_t at = start + static_cast<size_t>(y) * bytesPerLine + x * bytes;
-      u32 pixel = 0;
-      for (size_t i = 0; i < bytes; ++i) {
-        const u32 b = static_cast<u8>(s[at + i]);
-        pixel |= byteOrder == 0 ? b << (8 * i) : b << (8 * (bytes - 1 - i));
-      }
-      out->pixels[static_cast<size_t>(y) * width + x] = {channel(pixel, redMask), channel(pixel, greenMask),
-                                                         channel(pixel, blueMask)};
-    }
-  }
-  return true;
-}
-
-bool Lit(Rgb c) { return c.Luma() > 60; }
-
-// A rectangle in page units (640 x 480).
-struct Box {
-  float left, top, right, bottom;
-};
-
-// Lit pixels of the screen inside a page rectangle (the page fills the
-// screen).
-long LitIn(const Image& im, Box b) {
-  const int x0 = std::max(0, static_cast<int>(b.left * im.width / 640)),
-            x1 = std::min(im.width, static_cast<int>(b.right * im.width / 640));
-  const int y0 = std::max(0, static_cast<int>(b.top * im.height / 480)),
-            y1 = std::min(im.height, static_cast<int>(b.bottom * im.height / 480));
-  long n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += Lit(im.At(x, y)) ? 1 : 0;
-  return n;
-}
-
-// Which cells of a 32 x 24 grid over the page hold lit pixels: what a page
-// shows, whatever the screen's size.
 constexpr int kCols = 32, kRows = 24;
-std::vector<bool> LitCells(const Image& im) {
-  std::vector<bool> cells(kCols * kRows);
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c)
-      cells[r * kCols + c] = LitIn(im, {c * 20.0f + 1, r * 20.0f + 1, c * 20.0f + 19, r * 20.0f + 19}) > 1;
-  return cells;
-}
 
 int CountCells(const std::vector<bool>& cells) { return static_cast<int>(std::count(cells.begin(), cells.end(), true)); }
-
-int Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
-  int n = 0;
-  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-    n += (i < a.size() && a[i]) != (i < b.size() && b[i]) ? 1 : 0;
-  return n;
-}
-
-// The page's heading: its "Title" text, or a box's "Text".
-Box HeadingOf(const std::string& page) {
-  const menutool::FrontEndMenus menus = menutool::FrontEndMenuDescs();
-  for (const auto& package : menus.packages)
-    for (const auto& t : package.templates) {
-      if (t.name != page) continue;
-      for (const auto& e : t.elements) {
-        if ((e.name == "Title" || e.name == "Text") && !e.keys.empty()) {
-          const auto& k = e.keys[0];
-          return {static_cast<float>(k.left), static_cast<float>(k.top), static_cast<float>(k.right),
-                  static_cast<float>(k.bottom)};
-        }
-      }
-    }
-  ADD_FAILURE() << "no heading on " << page;
-  return {0, 0, 0, 0};
-}
 
 // One step of the tour: the keys that lead to a page, and the page.
 struct Step {
@@ -182,9 +78,9 @@ const Step kTour[] = {
 class FrontEndWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = FindProgram("Xvfb");
-    xdotool_ = FindProgram("xdotool");
-    xwd_ = FindProgram("xwd");
+    xvfb_ = test::FindProgram("Xvfb");
+    xdotool_ = test::FindProgram("xdotool");
+    xwd_ = test::FindProgram("xwd");
     if (xvfb_.empty() || xdotool_.empty() || xwd_.empty()) GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
     setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     std::string error;
@@ -263,7 +159,7 @@ class FrontEndWindow : public ::testing::Test {
   bool Capture(Image* out) {
     const std::string file = dir_ / "screen.xwd";
     const std::string cmd = "DISPLAY=" + display_ + " " + xwd_ + " -root -silent -out " + file + " 2>/dev/null";
-    return std::system(cmd.c_str()) == 0 && DecodeXwd(test::ReadFile(file), out);
+    return std::system(cmd.c_str()) == 0 && test::DecodeXwd(test::ReadFile(file), out);
   }
 
   // Waits (for up to 300 captures) until the screen shows the page: its

@@ -64,7 +64,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
                    {"o_CompanionSpot", {kDemoCompanionSpot}}},
                   kDemoCheckpointZoneVars, kDemoCheckpointZoneInstance);
   AddObject(&files, kDemoCheckpointZone, "Checkpoint", kDemoCheckpointZoneInstance, kDemoCheckpointSpotAt,
-            kDemoSaveTriggerHalf);
+            kDemoCheckpointZoneHalf);
 
   // The save point: waits for id 110, started at step 1, fires the zone.
   const MOD_tdst_LinkTable& rows = MOD_gst_SavePointLinkTable;
@@ -79,8 +79,9 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
   AddObject(&files, kDemoSavePoint, "SavePoint", kDemoSavePointInstance, kDemoCheckpointSpotAt, nullptr);
 
   // The trigger: a zone like the demo's sector zone (id 110 on enter, no
-  // sector id) whose one target is the save point.
-  AddZoneInstance(&files, {{"i_SectorId", {0xFFFFFFFFu}}, {"o_Targets", {kDemoSavePoint}}},
+  // sector id) whose one target is the save point; the companion does not
+  // fire it (ignore mask 2).
+  AddZoneInstance(&files, {{"i_SectorId", {0xFFFFFFFFu}}, {"i_IgnoreMask", {2}}, {"o_Targets", {kDemoSavePoint}}},
                   kDemoSaveTriggerVars, kDemoSaveTriggerInstance);
   AddObject(&files, kDemoSaveTrigger, "SaveTrigger", kDemoSaveTriggerInstance, kDemoSaveTriggerAt,
             kDemoSaveTriggerHalf);

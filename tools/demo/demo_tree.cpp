@@ -950,7 +950,8 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
     AddMenuBank(texts, 0);
     texts.AddList(kDemoMenuTextList, {{kDemoPageNameBank}, {kDemoPageKindBank}});
   } else {
-    texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}});
+    // The page kinds' bank is the front end's (its files come with it).
+    texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}, {kDemoPageKindBank}});
   }
   texts.AddTo(b);
   std::vector<u32> objects = {kDemoHero,    kProp,        kDemoLight,  rig.owner,    kDemoFloor,   kDemoFaller,
@@ -984,13 +985,12 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
     objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
     for (auto& [key, bytes] : DemoCameraFiles()) b.AddFile(key, std::move(bytes));
   }
-  // The in-game interface (not yet beside the front end's menu world).
-  if (!(frontEnd && loadList)) {
-    objects.push_back(kDemoInterface);
-    for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
-    // The main-menu world list that quitting the game goes to.
-    AddDemoMainMenu(b, kDemoMenuTextList);
-  }
+  // The in-game interface, and the main-menu world list that quitting the
+  // game goes to (its banks are the front end's when the front end is
+  // there).
+  objects.push_back(kDemoInterface);
+  for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
+  AddDemoMainMenu(b, kDemoMenuTextList);
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));

@@ -343,6 +343,7 @@ i32 PCHD_SaveGame(i32 slot, u32 headerValue, const u8* data, u32 size) {
     g_status = 1;
     return 0;
   }
+  LOG_Printf("PCHD_SaveGame() - Game saved ('%s')\n", path);
   g_status = 0;
   return 1;
 }
@@ -392,6 +393,7 @@ i32 PCHD_LoadGame(i32 slot, u8* buffer, u32 size) {
     g_status = status;
     return 0;
   }
+  LOG_Printf("PCHD_LoadGame() - Game loaded ('%s')\n", path);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_snd.h"
+#include "base/log/log.h"
 #include "engine/obj/obj.h"
 #include "models/call_log.h"
 #include "models/global/global.h"
@@ -157,6 +158,8 @@ bool Sector_StoreCheckpoint(OBJ_tdst_GameObject* zone) {
   AI_EvalFunc_MSGBroadcast_C(&store);
   Global_SetGameStateInt(kGsCheckpoint, MOD_GetInt(v, SECTOR_C_CheckpointId));
   Global_SetGameStateInt(kGsCheckpointList, MOD_GetInt(v, SECTOR_C_WorldListKey));
+  LOG_Printf("Checkpoint %d stored (world list %08x)\n", Global_GameStateInt(kGsCheckpoint),
+             static_cast<u32>(Global_GameStateInt(kGsCheckpointList)));
   if (MOD_GetInt(v, SECTOR_C_ResetFactory) != 0) AI_EvalFunc_FACTReset_C();
   Global_SetFactoryStoreDelay(MOD_Object(refs.global), 3);
   Sector_Manager_SetSaveState(manager, 0);
@@ -182,9 +185,12 @@ void Sector_RestartAtCheckpoint(OBJ_tdst_GameObject* zone) {
   if (MOD_GetObjectWord(v, SECTOR_C_RespawnSpot) == 0)
     MOD_SetObjectWord(v, SECTOR_C_RespawnSpot, plat::PtrToWord(zone));
   OBJ_tdst_GameObject* hero = AI_EvalFunc_AIGetActorSlot_C(0);
-  if (hero)
+  if (hero) {
     PlaceHero(zone, v, hero);
-  else
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJGetPosition_C(hero, &at);
+    LOG_Printf("Checkpoint %d: restart at (%.2f, %.2f, %.2f)\n", GameState(kGsCheckpoint), at.x, at.y, at.z);
+  } else
     AIC_ReportError("AI Error: No Main Actor Available", zone);
   StartSounds(zone, v);
   VCR_Control_RaiseAvailableTime(MOD_Object(refs.recorder), 3.0f);

@@ -1,0 +1,262 @@
+// The demo's checkpoint saved and restored through the game executable, as
+// a player does it, in a window of a virtual X display on a fresh folder:
+// the first run makes a profile, starts a new game and walks the hero back
+// from his start and along the wall into the save point's trigger zone; the checkpoint is
+// stored, the save question is answered "yes" and the new-save row of the
+// save page is saved. The game is closed. The second run, on the same
+// folder, chooses the profile, starts a new game, quits to the main menu
+// and loads the save there: the demo world starts again at the checkpoint,
+// the hero on its respawn spot. What the game did is read from its log, the
+// save file and the screen; the test waits for those, never for a time.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ai/library/ai_sav.h"
+#include "demo/demo_checkpoint.h"
+#include "demo/demo_tree.h"
+#include "platform/named_objects.h"
+#include "support/game_run.h"
+#include "support/temp_dir.h"
+#include "support/x_screen.h"
+
+namespace demo_save_run_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::Image;
+using test::Rgb;
+
+u32 Word(const std::string& s, size_t at) {
+  u32 v = 0;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+// The save file: the front end's 36-byte header ("SAV4", the progress
+// number, play time, date, checksum, size), then the game's buffer: the
+// save-point code, play time, the settings word, the version, then the game
+// state's saved words (checkpoint id, settings, checkpoint world list).
+constexpr size_t kFileHeader = 36;
+constexpr size_t kCode = kFileHeader, kSettings = kFileHeader + 8, kSavedVars = kFileHeader + AI_C_SaveVarsOffset;
+
+// The checkered floor of the demo world fills the bottom of the screen:
+// both checker colours on at least a fifth of its pixels.
+bool FloorShows(const Image& im) {
+  long light = 0, dark = 0, n = 0;
+  for (int y = im.height * 17 / 20; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      const Rgb c = im.At(x, y);
+      ++n;
+      light += c.Luma() > 170 ? 1 : 0;
+      dark += c.b > c.r + 25 && c.Luma() < 130 && c.Luma() > 25 ? 1 : 0;
+    }
+  return n > 0 && light * 5 > n && dark * 5 > n;
+}
+
+class DemoSaveRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::FindProgram("Xvfb").empty() || test::FindProgram("xdotool").empty() ||
+        test::FindProgram("xwd").empty())
+      GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+    setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
+    // The tree as the game ships it: the front end first, without the
+    // movies (they change nothing here).
+    const std::vector<u8> big = tools::DemoBigfile(true, false, true);
+    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+    std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
+    ASSERT_TRUE(x_.Start(800, 600)) << "Xvfb did not start";
+  }
+  void TearDown() override {
+    Close();
+    x_.Stop();
+    unsetenv("TARVEK_RUNTIME_DIR");
+  }
+
+  void Start() {
+    ASSERT_TRUE(launcher_.Create("JIX_Launcher"));
+    game_ = test::StartGame(dir_.path(), x_.Name());
+    ASSERT_GT(game_, 0);
+    deadline_ = std::chrono::steady_clock::now() + test::kGameRunLimit;
+  }
+  // A close request; true when the game ended by itself after it.
+  bool Close() {
+    if (game_ <= 0) return true;
+    const bool ended = test::CloseGame(game_, 120s);
+    game_ = -1;
+    launcher_.Close();
+    return ended;
+  }
+  bool Running() { return game_ > 0 && waitpid(game_, nullptr, WNOHANG) == 0; }
+  std::string Log() { return test::ReadFile(dir_ / "JIX.LOG"); }
+  bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
+
+  // Polls until done() holds, while the game runs and within the run's
+  // limit.
+  bool WaitFor(const std::function<bool()>& done) {
+    while (Running() && std::chrono::steady_clock::now() < deadline_) {
+      if (done()) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return done();
+  }
+  bool Capture(Image* im) { return x_.Capture(dir_ / "screen.xwd", im); }
+
+  // Until the screen shows the page: its heading lit, the lit parts no
+  // longer those of the screen before, and two captures in a row alike
+  // (unless the page stands over the world, which may move under it).
+  bool WaitForPage(const std::string& page, bool overWorld = false) {
+    const test::PageBox heading = test::HeadingOf(page);
+    std::vector<bool> last;
+    const bool shown = WaitFor([&] {
+      Image im;
+      if (!Capture(&im)) return false;
+      const std::vector<bool> cells = test::LitCells(im);
+      const bool settled =
+          test::LitIn(im, heading) > 20 && test::Differing(cells, before_) > 0 && (overWorld || cells == last);
+      last = cells;
+      if (settled) before_ = cells;
+      return settled;
+    });
+    if (!shown) Keep(page);
+    return shown;
+  }
+  // Until the demo world is drawn (its floor), menus gone.
+  bool WaitForWorld() {
+    const bool shown = WaitFor([&] {
+      Image im;
+      return Capture(&im) && FloorShows(im);
+    });
+    Image im;
+    if (Capture(&im)) before_ = test::LitCells(im);
+    if (!shown) Keep("world");
+    return shown;
+  }
+  void Keys(const std::string& keys) { EXPECT_TRUE(x_.Keys(keys)) << keys; }
+
+  // Keeps the last screen and the game's log beside the test log.
+  void Keep(const std::string& name) {
+    const std::filesystem::path logs = std::filesystem::path(test::BinDir()) / ".." / "Testing" / "Temporary";
+    std::error_code ec;
+    std::filesystem::create_directories(logs, ec);
+    std::filesystem::copy_file(dir_ / "screen.xwd", logs / ("DemoSaveRun_" + name + ".xwd"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(dir_ / "JIX.LOG", logs / ("DemoSaveRun_" + name + ".LOG"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::cout << "screen and log kept: " << (logs / ("DemoSaveRun_" + name)).string() << "\n";
+  }
+
+  // The first run, up to the written save (the game still running).
+  void SaveAtTheCheckpoint() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForPage("P_CreateProfile")) << Log();
+    Keys("mousemove 10 10 type --delay 60 Demo");
+    Keys("key Return");
+    ASSERT_TRUE(WaitFor([&] { return test::PathExists(dir_ / "Profiles/Demo/Profile.DAT"); }));
+    ASSERT_TRUE(WaitForPage("P_MainMenu"));
+    // New game: the first button holds the focus.
+    Keys("key Return");
+    ASSERT_TRUE(WaitForWorld());
+    // The view looks past the hero along the room's width, the wall behind
+    // his start on the left: the left and back keys walk him to that wall
+    // and along it into the corner where the trigger zone stands; held
+    // until the checkpoint is stored.
+    Keys("keydown a keydown s");
+    const bool stored = WaitFor([&] { return Logged("Checkpoint 46 stored (world list 3e000001)"); });
+    Keys("keyup a keyup s");
+    ASSERT_TRUE(stored) << Log();
+    // The save question: "yes" holds the focus.
+    ASSERT_TRUE(WaitForPage("P_SaveConfirmation", true));
+    Keys("key Return");
+    // The save page: its "save" button holds the focus, the new-save row is
+    // the list's current one.
+    ASSERT_TRUE(WaitForPage("P_SaveGame", true));
+    Keys("key Return");
+    ASSERT_TRUE(WaitFor([&] { return Logged("Game saved"); })) << Log();
+  }
+
+  test::TempDir dir_;
+  test::XDisplay x_;
+  plat::NamedMutex launcher_;
+  pid_t game_ = -1;
+  std::chrono::steady_clock::time_point deadline_;
+  std::vector<bool> before_;
+};
+
+TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
+  ASSERT_NO_FATAL_FAILURE(SaveAtTheCheckpoint());
+  const std::string first = Log();
+  EXPECT_TRUE(Close()) << "the game did not end on the close request";
+
+  // The save: the first of the profile's folder, the buffer's size after
+  // the header; the save point's code (group 2, number 3), the settings
+  // word the game packed, and the game state's saved words: the
+  // checkpoint, the same settings, the checkpoint's world list.
+  const std::string file = test::ReadFile(dir_ / "Profiles/Demo/Save0.SAV");
+  ASSERT_EQ(file.size(), kFileHeader + AI_C_SaveBufferSize) << first;
+  EXPECT_EQ(file.compare(0, 4, "SAV4"), 0);
+  EXPECT_EQ(Word(file, kCode), static_cast<u32>(tools::kDemoSaveGroup * 10 + tools::kDemoSaveNumber));
+  EXPECT_EQ(Word(file, kSavedVars), static_cast<u32>(tools::kDemoCheckpointId));
+  EXPECT_EQ(Word(file, kSavedVars + 4), Word(file, kSettings));
+  EXPECT_EQ(Word(file, kSavedVars + 8), tools::kDemoWorldList);
+  EXPECT_FALSE(test::PathExists(dir_ / "Profiles/Demo/Save1.SAV"));
+
+  // The second run: the profile chosen, a new game (which starts at the
+  // beginning, not at the checkpoint), then the in-game menu's quit to the
+  // main menu, whose load page loads the save.
+  before_.clear();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitForPage("P_ProfileMenu")) << Log();
+  Keys("key --delay 80 Down Return");
+  ASSERT_TRUE(WaitForPage("P_MainMenu"));
+  // With a save in the profile the load button holds the focus; the
+  // new-game one is above it.
+  Keys("key --delay 80 Up Return");
+  ASSERT_TRUE(WaitForWorld());
+  EXPECT_FALSE(Logged("Checkpoint 46")) << "a new game starts at the beginning";
+  // The pause button is read from the keyboard's state once a frame: held
+  // long enough for a frame of a loaded machine to see it, let go before
+  // the in-game menu (which takes key releases) is up.
+  Keys("keydown Escape");
+  std::this_thread::sleep_for(400ms);
+  Keys("keyup Escape");
+  ASSERT_TRUE(WaitForPage("P_InGameMenu", true));
+  Keys("key --delay 80 Down Down Return");
+  ASSERT_TRUE(WaitForPage("P_MessageBoxYN", true));
+  // "Yes" is left of the default "no".
+  Keys("key --delay 80 Left Return");
+  ASSERT_TRUE(WaitForPage("P_MainMenu"));
+  // The load button holds the focus.
+  Keys("key Return");
+  ASSERT_TRUE(WaitForPage("P_LoadSavedGame"));
+  Keys("key Return");
+  ASSERT_TRUE(WaitFor([&] { return Logged("Checkpoint 46: restart at"); })) << Log();
+  const std::string second = Log();
+  EXPECT_NE(second.find("Game loaded ("), std::string::npos) << second;
+  // The world comes back and goes on from the checkpoint.
+  EXPECT_TRUE(WaitForWorld());
+  // Where the hero was put: the respawn spot, to the centimetre the line
+  // gives.
+  char spot[96];
+  std::snprintf(spot, sizeof spot, "Checkpoint %d: restart at (%.2f, %.2f, %.2f)", tools::kDemoCheckpointId,
+                tools::kDemoCheckpointSpotAt[0], tools::kDemoCheckpointSpotAt[1], tools::kDemoCheckpointSpotAt[2]);
+  EXPECT_NE(second.find(spot), std::string::npos) << second;
+  EXPECT_TRUE(Close()) << "the game did not end on the close request";
+}
+
+}  // namespace
+
+}  // namespace demo_save_run_test
