@@ -189,7 +189,7 @@ void Sector_RestartAtCheckpoint(OBJ_tdst_GameObject* zone) {
     PlaceHero(zone, v, hero);
     MATH_tdst_Vector at{};
     AI_EvalFunc_OBJGetPosition_C(hero, &at);
-    LOG_Printf("Checkpoint %d: restart at (%.2f, %.2f, %.2f)\n", GameState(kGsCheckpoint), at.x, at.y, at.z);
+    LOG_Printf("Checkpoint %d: restart at (%.2f, %.2f, %.2f)\n", Global_GameStateInt(kGsCheckpoint), at.x, at.y, at.z);
   } else
     AIC_ReportError("AI Error: No Main Actor Available", zone);
   StartSounds(zone, v);
