@@ -569,6 +569,7 @@ TEST(BlendOutLayer, VelocityIsCapturedOnlyWhenAskedFor) {
     ASSERT_NE(a, nullptr);
     ANI_tdst_Layer* l0 = ANI_CreateLayer(o);
     a->apst_Layers[0].pst_Layer = l0;
+    a->uc_Flags |= ANI_C_Flag_Initialised;  // the layer slot holds a record
     l0->st_Root.st_Velocity = MATH_tdst_Vector{1, 2, 3};
     ANI_tdst_Layer* l1 = ANI_CreateLayer(o);
     MATH_SetIdentityMatrix(&l1->st_StartMatrix);
