@@ -499,6 +499,26 @@ u32 LiveBlocks() {
   return n;
 }
 
+// The records no bone takes are freed with the list; a taken one replaces
+// the bone's visual, which is freed in its place.
+TEST_F(BoneVisuals, DiscardedRecordsAreFreed) {
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(owner_);
+  const u32 before = LiveBlocks();
+  auto* records = static_cast<P32<OBJ_tdst_Visual>*>(MEM_AllocZeroed(3 * sizeof(P32<OBJ_tdst_Visual>)));
+  auto* match = static_cast<OBJ_tdst_Visual*>(MEM_AllocZeroed(sizeof(OBJ_tdst_Visual)));
+  auto* other = static_cast<OBJ_tdst_Visual*>(MEM_AllocZeroed(sizeof(OBJ_tdst_Visual)));
+  other->pst_GraphicObject = &go_[1];
+  auto* past = static_cast<OBJ_tdst_Visual*>(MEM_AllocZeroed(sizeof(OBJ_tdst_Visual)));
+  records[0] = match;
+  records[1] = other;
+  records[2] = past;
+  ANI_SetBoneVisuals(a, 3, records);
+  EXPECT_EQ(LiveBlocks(), before + 4);
+  ANI_ApplyBoneVisuals(a, owner_);
+  EXPECT_EQ(OBJ_pst_GetVisual(bones_[0]), match);
+  EXPECT_EQ(LiveBlocks(), before);
+}
+
 TEST(SkeletonRelease, AMemberLeadingBackToItsSkeletonFreesItOnce) {
   enum Way { kOwnSkeleton, kThroughSecond, kSharedBone };
   for (Way way : {kOwnSkeleton, kThroughSecond, kSharedBone}) {
@@ -529,6 +549,40 @@ TEST(SkeletonRelease, AMemberLeadingBackToItsSkeletonFreesItOnce) {
     OBJ_GameObject_Remove(owner, 0);
     // Every bone and group went, none twice.
     EXPECT_EQ(LiveBlocks(), before);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The outgoing layer of a blend.
+
+// The outgoing animation's velocity is taken once, on the frame its counter
+// asks for it (bit 2); the frames after it (bit 4) only carry it on.
+TEST(BlendOutLayer, VelocityIsCapturedOnlyWhenAskedFor) {
+  struct Case {
+    u8 counter;
+    bool captured;
+  } const cases[] = {{0x2, true}, {0x4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counter);
+    OBJ_tdst_GameObject* o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims);
+    ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
+    ASSERT_NE(a, nullptr);
+    ANI_tdst_Layer* l0 = ANI_CreateLayer(o);
+    a->apst_Layers[0].pst_Layer = l0;
+    a->uc_Flags |= ANI_C_Flag_Initialised;  // the layer slot holds a record
+    l0->st_Root.st_Velocity = MATH_tdst_Vector{1, 2, 3};
+    ANI_tdst_Layer* l1 = ANI_CreateLayer(o);
+    MATH_SetIdentityMatrix(&l1->st_StartMatrix);
+    l1->uc_Counter = c.counter;
+    ANI_PlayBlendOutLayer(o, a, l1);
+    // The outgoing layer plays no animation: its captured velocity is zero.
+    const MATH_tdst_Vector v = l0->st_Root.st_Velocity;
+    EXPECT_EQ(v.x, c.captured ? 0.0f : 1.0f);
+    EXPECT_EQ(v.y, c.captured ? 0.0f : 2.0f);
+    EXPECT_EQ(v.z, c.captured ? 0.0f : 3.0f);
+    EXPECT_EQ(l1->uc_Counter & 0x6, 0x4);
+    ANI_FreeLayer(l1, 1);
+    OBJ_GameObject_Remove(o, 0);
   }
 }
 

@@ -171,6 +171,37 @@ TEST_F(EveTest, CompactTrackOfRotationKeys) {
   Owner(l);
 }
 
+// Compact keys of absolute s16 positions: each takes a 12-byte slot in
+// memory (three floats), whatever its 6 stream bytes.
+TEST_F(EveTest, CompactTrackOfS16PositionKeys) {
+  Bytes f = Le16({1, 0});
+  Append(f, Le16({0x8000 | 0x2000 | 0x1000 | 0x0001, 0xFFFF}));
+  Append32(f, 36);
+  Append32(f, 3);
+  Append(f, Le16({6, 0x0080, 10, 0x0801}));
+  Append(f, Le16({1024, static_cast<u16>(-2048), 512}));
+  Append(f, Le16({6, 0x0080}));
+  Append(f, Le16({3072, 256, static_cast<u16>(-1024)}));
+  Append(f, Le16({6, 0x0080}));
+  Append(f, Le16({static_cast<u16>(-512), 4096, 2048}));
+  EVE_tdst_ListTracks* l = LoadBytes({f})[0];
+  ASSERT_NE(l, nullptr);
+  EVE_tdst_Track* t = l->dst_Track.get();
+  ASSERT_EQ(t->uw_NbEvents, 3);
+  EVE_gpst_CurrentTrack = t;
+  const MATH_tdst_Vector expect[3] = {V(1.0f, -2.0f, 0.5f), V(3.0f, 0.25f, -1.0f), V(-0.5f, 4.0f, 2.0f)};
+  for (u32 i = 0; i < 3; ++i) {
+    EVE_tdst_Event* e = t->dst_Event.get() + i;
+    EXPECT_EQ(e->p_Data & 0xFFFF, 2u * 16u + 1u) << i;
+    const MATH_tdst_Vector* p = EVE_GetKeyPosition(e);
+    ASSERT_NE(p, nullptr) << i;
+    EXPECT_FLOAT_EQ(p->x, expect[i].x) << i;
+    EXPECT_FLOAT_EQ(p->y, expect[i].y) << i;
+    EXPECT_FLOAT_EQ(p->z, expect[i].z) << i;
+  }
+  Owner(l);
+}
+
 TEST_F(EveTest, SharedFlagsDropTheRootBitAfterTheFirstEvent) {
   Track t = ShortTrack(0x0001, kSharedFlags,
                        {PointsKey(3, 0x0005, {V(0, 0, 0)}), PointsKey(3, 0, {V(1, 0, 0)}), PointsKey(3, 0, {V(2, 0, 0)})});
@@ -413,6 +444,24 @@ TEST_F(EveTest, AICallNodesAreStoredAndLinked) {
     std::memcpy(&param, d + 4 + 8 * k + 4, 2);
     EXPECT_EQ(param, expect[k].param) << k;
     EXPECT_EQ(d[4 + 8 * k + 7], expect[k].category) << k;
+  }
+}
+
+// A call node's constant of a reference type is resolved in place: an object
+// key (type 40) that names nothing becomes null; an int (33) keeps its value.
+TEST_F(EveTest, AICallNodeKeysAreResolvedInPlace) {
+  AI_InitGlobals();
+  Track t = ShortTrack(0x0001, 0,
+                       {AICall(6, 0, {{0x12345678u, 33, 0, 1}, {0x12345678u, 40, 0, 1}, {0, 0, 0, 31}})});
+  EVE_tdst_ListTracks* l = Load(Of({t}));
+  ASSERT_NE(l, nullptr);
+  const u8* d = plat::WordToPtr<u8>(l->dst_Track->dst_Event->p_Data);
+  Owner(l);
+  const u32 expect[] = {0x12345678u, 0u};
+  for (int k = 0; k < 2; ++k) {
+    u32 value;
+    std::memcpy(&value, d + 4 + 8 * k, 4);
+    EXPECT_EQ(value, expect[k]) << k;
   }
 }
 

@@ -634,6 +634,40 @@ TEST_F(States, EachSubtypeRestoresItsState) {
   }
 }
 
+// Object copies blend toward the next record entry by entry; an entry the
+// next record does not hold keeps its own place.
+TEST_F(States, ObjectCopiesBlendOnlyTheEntriesTheNextRecordHolds) {
+  OBJ_tdst_GameObject* o = Object(0);
+  MDF_InitTypes();
+  MDF_tdst_Modifier* m = MDF_CreateModifier(o, MDF_C_Type_Type31, nullptr);
+  o->pst_Behaviour->pst_Modifiers = m;
+  MDF_Type31_SetValue(m, 2);
+  const MATH_tdst_Vector x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  const MATH_tdst_Vector first0{0, 0, 0}, first1{1, 2, 3}, next0{4, 6, 8}, next1{9, 8, 7};
+  MDF_Type31_SetEntryMatrix(m, 0, &first0, &x, &y, &z);
+  MDF_Type31_SetEntryMatrix(m, 1, &first1, &x, &y, &z);
+  EVE_tdst_Event* e = Record(EVE_C_EventType_RecordedState, EVE_C_State_Type31, o);
+  MDF_Type31_SetEntryMatrix(m, 0, &next0, &x, &y, &z);
+  MDF_Type31_SetEntryMatrix(m, 1, &next1, &x, &y, &z);
+  EVE_tdst_Event* second = EVE_AppendRingEvent(track_, state_);
+  second->uw_NumFrames = 60;
+  EVE_RecordState(second, o);
+  auto* next = reinterpret_cast<EVE_tdst_Type31State*>(EVE_GetStateBlock(second));
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->ul_Count, 2u);
+  next->ul_Count = 1;  // entry 1 is no longer part of the next record
+  state_->uw_CurrentEvent = 0;
+  Play(e, o, 0.5f);  // half of the event's second
+  const MATH_tdst_Vector expect[2] = {{2, 3, 4}, first1};
+  for (u32 i = 0; i < 2; ++i) {
+    auto* c = static_cast<const MDF_tdst_CopyEntry*>(MDF_Type31_GetElement(m, i));
+    ASSERT_NE(c, nullptr) << i;
+    EXPECT_FLOAT_EQ(c->st_Matrix.T.x, expect[i].x) << i;
+    EXPECT_FLOAT_EQ(c->st_Matrix.T.y, expect[i].y) << i;
+    EXPECT_FLOAT_EQ(c->st_Matrix.T.z, expect[i].z) << i;
+  }
+}
+
 // Setting the action time of an object that plays no action, or none with
 // items, changes nothing.
 TEST_F(States, AnActionTimeNeedsAnActionWithItems) {
