@@ -111,6 +111,32 @@ TEST_F(HardwareIni, CapabilityBits) {
   for (const auto& s : shaders) EXPECT_EQ((CapsWith({{"MaxVertexShaderConst", s.value}}) >> 3) & 0x3F, s.count) << s.value;
 }
 
+TEST_F(HardwareIni, TheNamedCapabilitiesAreTheBitsTheirKeysSet) {
+  // What the renderer and the pages test is what the file's key turned on,
+  // and nothing else.
+  const struct {
+    const char* key;
+    const char* value;
+    u32 named;
+  } cases[] = {
+      {"PixelFog", "1", GSM_kCapsPixelFog},
+      {"StreamsCount", "2", GSM_kCapsStreamsCount},
+      {"PureDevice", "1", GSM_kCapsPureDevice},
+      {"ZBias", "1", GSM_kCapsZBias},
+      {"FullscreenGamma", "1", GSM_kCapsFullscreenGamma},
+      {"InvertFogRange", "1", GSM_kCapsInvertFogRange},
+      {"ForceVSFog", "1", GSM_kCapsForceVSFog},
+      {"ColorDiffusion", "1", GSM_kCapsColorDiffusion},
+  };
+  const u32 base = CapsWith({});
+  for (const auto& c : cases) {
+    EXPECT_EQ(base & c.named, 0u) << c.key;
+    EXPECT_EQ(CapsWith({{c.key, c.value}}), base | c.named) << c.key;
+  }
+  // The shader bits are always there.
+  EXPECT_EQ(base & (GSM_kCapsPixelShader11 | GSM_kCapsVertexShader11 | GSM_kCapsVertexShaderConst), 0x7u);
+}
+
 TEST_F(HardwareIni, AdapterFormatsDecideTheDepths) {
   Write({{"VIDEO", {{"Resolutions", "800,600,16,1024,768,32"}, {"AdapterFormats", "D3DFMT_X8R8G8B8"}}},
          {"D3DFMT_R5G6B5", {{"TextureFormats", "D3DFMT_P8"}}},

@@ -78,6 +78,23 @@ TEST_F(Pages, LoadGameIsOfferedOnlyWithASave) {
   EXPECT_EQ(PCHD_GetSaveCount(), 0u);
 }
 
+TEST_F(Pages, BackOnTheMainMenuOnlyTheFocusedButtonIsUnderTheMouse) {
+  Push(PCMENU_MAIN_MENU);
+  ASSERT_EQ(Focused(), "NewGame");
+  // The mouse went to "Options" and picked it; a save appears meanwhile.
+  FindFocusable("NewGame")->SetOver(false);
+  FindFocusable("Options")->SetOver(true);
+  Activate("Options");
+  ASSERT_EQ(TopName(), "P_Options");
+  WriteSave(0);
+  Activate("Back");
+  ASSERT_EQ(TopName(), "P_MainMenu");
+  EXPECT_EQ(Focused(), "LoadGame");
+  EXPECT_TRUE(FindFocusable("LoadGame")->IsOver());
+  EXPECT_FALSE(FindFocusable("Options")->IsOver());
+  EXPECT_FALSE(FindFocusable("NewGame")->IsOver());
+}
+
 TEST_F(Pages, TheQuitQuestionKeepsTheSaveListOrEndsTheGame) {
   WriteSave(0);
   Push(PCMENU_MAIN_MENU);

@@ -21,6 +21,7 @@
 #include "menu/mnu/mnu_page.h"
 #include "menu/mnu/mnu_vexa.h"
 #include "support/frontend_menus.h"
+#include "support/game_sound.h"
 
 namespace save_pages_test {
 
@@ -197,6 +198,32 @@ TEST_F(SavePages, DeletingTheLastSaveOnTheLoadPageReturnsToTheMainMenu) {
   EXPECT_EQ(PageNames(), (std::vector<std::string>{"P_MainMenu"}));
   EXPECT_FALSE(test::PathExists(SavePath("Save0.SAV")));
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SavePages, ReopeningTheLoadPageMakesNoRolloverSound) {
+  WriteSave("Save0.SAV", Game(5, 0, {2024, 1, 1, 1, 0, 0, 0, 0}));
+  WriteSave("Save1.SAV", Game(6, 0, {2024, 1, 1, 2, 0, 0, 0, 0}));
+  test::GameSound sound({0x00E0006u});
+  ASSERT_TRUE(sound.ok());
+  Push(PCMENU_MAIN_MENU);
+  Push(PCMENU_LOAD_SAVED_GAME);
+  Frame(0.02f);
+  sound.NewPlays();
+  // Moving to the second row rolls over once.
+  List("SaveLoadList")->m_iCurrentItem = 1;
+  Frame(0.02f);
+  EXPECT_EQ(sound.NewPlays(0x00E0006u).size(), 1u);
+  Frame(0.02f);
+  EXPECT_TRUE(sound.NewPlays(0x00E0006u).empty());
+  // Back on the main menu and in again: the page opens on the first row,
+  // which is no move of the player's.
+  Manager().PopPage(false);
+  ASSERT_EQ(TopName(), "P_MainMenu");
+  Push(PCMENU_LOAD_SAVED_GAME);
+  ASSERT_EQ(List("SaveLoadList")->m_iCurrentItem, 0);
+  sound.NewPlays();
+  Frames(3, 0.02f);
+  EXPECT_TRUE(sound.NewPlays(0x00E0006u).empty());
 }
 
 TEST_F(SavePages, TheSavePageOpensWithTheEmptySlotAboveTheSaves) {

@@ -30,6 +30,9 @@ class IgmText : public igmtest::IgmTimed {
   void SetUp() override {
     IgmTimed::SetUp();
     tps_ = zor::Clock::GetInstance()->GetTicksPerSecond();
+    // The text's own units, wider than high, whatever ran before.
+    text_->uw_Width = 40;
+    text_->uw_Height = 30;
   }
 
   IGM_TextElement* NewText() { return M()->GetText(IGM_CreateText(nullptr, "t")); }
@@ -80,6 +83,12 @@ TEST_F(IgmText, AShownElementWritesItsStrings) {
   AddEntry(t, "hello", 3, -1, STR_Cul_HCenter | STR_Cul_Hidden | 0x800u, 0xFF102030u, 0x80405060u);
   EXPECT_EQ(String(3), "hello");
   EXPECT_EQ(Colour(3, 4), 0xFE102030u);  // alpha 255 x 255 / 256
+  // Every letter takes the entry's size, 8 by 12 in the text's units.
+  for (i32 letter : {0, 4}) {
+    const STR_tdst_Letter& l = text_->dst_Letter.get()[STR_GetString(text_, 3)->uw_First + letter];
+    EXPECT_EQ(l.w_W, 8 * 40) << letter;
+    EXPECT_EQ(l.w_H, 12 * 30) << letter;
+  }
   // Shown clears the hidden bit; bit 0x800 stays while the blend is 0.
   EXPECT_EQ(STR_GetStringFlags(text_, 3), STR_Cul_HCenter | 0x800u);
   const float* at = STR_GetStringPositionPtr(text_, 3);
