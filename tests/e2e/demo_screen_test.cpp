@@ -34,6 +34,7 @@
 #include "support/bmp_image.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
+#include "support/x_screen.h"
 
 namespace demo_screen_test {
 
@@ -152,61 +153,17 @@ constexpr Region kLifeBar{0.0f, 0.17f, 0.2f, 0.24f};        // the display's cor
 class DemoScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = FindProgram("Xvfb");
-    if (xvfb_.empty()) GTEST_SKIP() << "no X server (Xvfb) to start";
+    if (test::FindProgram("Xvfb").empty()) GTEST_SKIP() << "no X server (Xvfb) to start";
     setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     std::string error;
     ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
     std::filesystem::copy_file(test::BinDir() + "/tarvek", dir_ / "tarvek");
-    ASSERT_TRUE(StartX()) << "Xvfb did not start";
+    ASSERT_TRUE(x_.Start(1024, 768)) << "Xvfb did not start";
+    display_ = x_.Name();
   }
   void TearDown() override {
     unsetenv("TARVEK_RUNTIME_DIR");
-    if (xpid_ > 0) {
-      kill(xpid_, SIGTERM);
-      waitpid(xpid_, nullptr, 0);
-    }
-  }
-
-  static std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string all = path ? path : "/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= all.size()) {
-      const size_t end = std::min(all.find(':', at), all.size());
-      const std::string candidate = all.substr(at, end - at) + "/" + name;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-      at = end + 1;
-    }
-    return {};
-  }
-
-  // Xvfb picks a free display and writes its number on a pipe.
-  bool StartX() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    xpid_ = fork();
-    if (xpid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      const std::string fd = std::to_string(fds[1]);
-      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
+    x_.Stop();
   }
 
   // Runs the game with the screenshot seam until it ends (or the limit).
@@ -240,8 +197,8 @@ class DemoScreen : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  std::string xvfb_, display_;
-  pid_t xpid_ = -1;
+  test::XDisplay x_;
+  std::string display_;
 };
 
 TEST_F(DemoScreen, EveryDrawingPathShows) {
@@ -359,7 +316,7 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
 // in the picture unless it went behind the block. Needs xdotool to press
 // the key in the X server.
 TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
-  const std::string xdotool = FindProgram("xdotool");
+  const std::string xdotool = test::FindProgram("xdotool");
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
   WithoutMovies();
   const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
@@ -538,7 +495,7 @@ double LabelMatch(const Image& im, const std::string& text, float pageX, float p
 // focused under the pointer (drawn in the pointer's colour), the load button
 // disabled (no save yet) and the others in the plain colour.
 TEST_F(DemoScreen, TheMainMenuShowsOnceAProfileIsCreated) {
-  const std::string xdotool = FindProgram("xdotool");
+  const std::string xdotool = test::FindProgram("xdotool");
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
   const std::vector<u8> big = tools::DemoBigfile(true, false, true);
   test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));

@@ -96,37 +96,11 @@ class FrontEndWindow : public ::testing::Test {
   }
 
   bool StartX(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    xpid_ = fork();
-    if (xpid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      const std::string fd = std::to_string(fds[1]);
-      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
+    if (!x_.Start(width, height)) return false;
+    display_ = x_.Name();
     return true;
   }
-  void StopX() {
-    if (xpid_ <= 0) return;
-    kill(xpid_, SIGTERM);
-    waitpid(xpid_, nullptr, 0);
-    xpid_ = -1;
-  }
+  void StopX() { x_.Stop(); }
 
   void StartGame() {
     ASSERT_TRUE(launcher_.Create("JIX_Launcher"));
@@ -235,8 +209,9 @@ class FrontEndWindow : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::XDisplay x_;
   std::string xvfb_, xdotool_, xwd_, display_;
-  pid_t xpid_ = -1, game_ = -1;
+  pid_t game_ = -1;
   plat::NamedMutex launcher_;
 };
 
