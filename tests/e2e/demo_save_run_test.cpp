@@ -105,9 +105,9 @@ class DemoSaveRun : public ::testing::Test {
   bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
 
   // Polls until done() holds, while the game runs and within the run's
-  // limit.
-  bool WaitFor(const std::function<bool()>& done) {
-    while (Running() && std::chrono::steady_clock::now() < deadline_) {
+  // limit (and, when given, at most that many polls).
+  bool WaitFor(const std::function<bool()>& done, int polls = -1) {
+    while (Running() && std::chrono::steady_clock::now() < deadline_ && polls-- != 0) {
       if (done()) return true;
       std::this_thread::sleep_for(100ms);
     }
@@ -118,7 +118,7 @@ class DemoSaveRun : public ::testing::Test {
   // Until the screen shows the page: its heading lit, the lit parts no
   // longer those of the screen before, and two captures in a row alike
   // (unless the page stands over the world, which may move under it).
-  bool WaitForPage(const std::string& page, bool overWorld = false) {
+  bool WaitForPage(const std::string& page, bool overWorld = false, int polls = -1) {
     const test::PageBox heading = test::HeadingOf(page);
     std::vector<bool> last;
     const bool shown = WaitFor([&] {
@@ -130,8 +130,8 @@ class DemoSaveRun : public ::testing::Test {
       last = cells;
       if (settled) before_ = cells;
       return settled;
-    });
-    if (!shown) Keep(page);
+    }, polls);
+    if (!shown && polls < 0) Keep(page);
     return shown;
   }
   // Until the demo world is drawn (its floor), menus gone.
@@ -229,11 +229,17 @@ TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
   EXPECT_FALSE(Logged("Checkpoint 46")) << "a new game starts at the beginning";
   // The pause button is read from the keyboard's state once a frame: held
   // long enough for a frame of a loaded machine to see it, let go before
-  // the in-game menu (which takes key releases) is up.
-  Keys("keydown Escape");
-  std::this_thread::sleep_for(400ms);
-  Keys("keyup Escape");
-  ASSERT_TRUE(WaitForPage("P_InGameMenu", true));
+  // the in-game menu (which takes key releases) is up; pressed again when
+  // a frame slower than the hold missed it (the menu would have shown
+  // within the captures waited for).
+  bool paused = false;
+  for (int press = 0; press < 5 && !paused; ++press) {
+    Keys("keydown Escape");
+    std::this_thread::sleep_for(400ms);
+    Keys("keyup Escape");
+    paused = WaitForPage("P_InGameMenu", true, 100);
+  }
+  ASSERT_TRUE(paused) << Log();
   Keys("key --delay 80 Down Down Return");
   ASSERT_TRUE(WaitForPage("P_MessageBoxYN", true));
   // "Yes" is left of the default "no".
