@@ -7,6 +7,9 @@
 #include "ai/library/ai_obj.h"
 #include "engine/obj/obj.h"
 #include "ai/library/ai_gro.h"
+#include "base/memory/allocator.h"
+#include "gfx/gro/gro.h"
+#include "gfx/mat/mat.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "modifiers/mdf/mdf.h"
@@ -23,6 +26,7 @@
 #include "tarvek_instance.h"
 
 extern float ENG_gf_GameTime;
+extern float ENG_gf_FrameTime;
 
 namespace effect_models_test {
 
@@ -177,6 +181,60 @@ TEST_F(FlashEffect, TheFlashAndItsCopiesGo16SecondsAfterTheKeysEnd) {
   EXPECT_TRUE(Hidden(second));
   EXPECT_EQ(V()->b_SizeDone, 1);
   EXPECT_EQ(V()->b_LevelDone, 1);
+}
+
+// The level of the animated object's first layer follows the level keys. A
+// level key index below 0 is not moved on by the clock and reads as the first
+// segment, as index 0 does; index 1 reads the second segment. Keys 64, 192, 8
+// at 0, 0.5 and 1.0 s tell the segments apart; the layer keeps the level's
+// top five bits.
+TEST_F(FlashEffect, LevelKeyIndexBelowZeroReadsTheFirstSegment) {
+  GRO_InitTypeTable();
+  GRO_MaterialRegister();
+  const float savedFrame = ENG_gf_FrameTime;
+  ENG_gf_FrameTime = 0.25f;
+  const struct {
+    i32 key;
+    float clockBefore;
+    i32 level;
+    i32 keyAfter;
+  } cases[] = {
+      {-1, 0.0f, 128, -1},  // 0.25 s into 64..192
+      {0, 0.0f, 128, 0},
+      {1, 0.5f, 96, 1},  // 0.75 s: half way from 192 to 8 (100)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    OBJ_tdst_GameObject* animated = Loose();
+    OBJ_ChangeIdentityFlags(animated, animated->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, animated->ul_IdentityFlags);
+    GRO_tdst_SingleMaterial* material = GRO_SingleMaterialCreate();
+    auto* layer = static_cast<GRO_tdst_MaterialLayer*>(MEM_AllocZeroed(sizeof(GRO_tdst_MaterialLayer)));
+    layer->w_Texture = -1;
+    layer->pst_Next = P32<GRO_tdst_MaterialLayer>::FromWord(0xFFFFFFFFu);
+    material->pst_FirstLayer = layer;
+    OBJ_pst_GetVisual(animated)->pst_Material = &material->st_Header;
+    V()->o_Animated.Set(animated);
+    V()->b_SizeDone = 1;
+    V()->b_LevelDone = 0;
+    const i32 keys[3] = {64, 192, 8};
+    const float times[3] = {0.0f, 0.5f, 1.0f};
+    for (i32 i = 0; i < 3; ++i) {
+      V()->ai_LevelKeys[i] = keys[i];
+      V()->af_LevelTimes[i] = times[i];
+    }
+    V()->i_LevelKey = c.key;
+    V()->f_Clock = c.clockBefore;
+    Instance()->apst_Tracks[0] = Function(kAnimate);
+    Step();
+    EXPECT_EQ((layer->uw_Level >> 8) & 0xF8, c.level);
+    EXPECT_EQ(V()->i_LevelKey, c.keyAfter);
+    EXPECT_EQ(V()->b_LevelDone, 0);
+    OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(animated);
+    GRO_Release(visual->pst_Material);
+    visual->pst_Material = nullptr;
+    V()->o_Animated.Set(nullptr);
+  }
+  ENG_gf_FrameTime = savedFrame;
 }
 
 // ---------------------------------------------------------------------------
