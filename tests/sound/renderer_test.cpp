@@ -458,6 +458,24 @@ TEST_F(RendererVoices, APreparationThatCannotMakeItsPairsGivesThemBack) {
   EXPECT_EQ(test::LiveEngineBlocks(), blocks);
 }
 
+// Releasing a sample gives back every one of its preallocated pairs with
+// their buffers, and the pair array.
+TEST_F(RendererVoices, ReleasingASampleDestroysEveryPreallocatedPair) {
+  const size_t buffers = device_->buffers.size();
+  const u32 blocks = test::LiveEngineBlocks();
+  SND_tdst_SampleDesc d = Desc(1, 4000, 0, false, 0);
+  d.ul_PairCount = 3;
+  SND_tdst_ToolRes* res = Load(d);
+  ASSERT_EQ(res->ul_PairCount, 3u);
+  for (u32 i = 0; i < 3; ++i) ASSERT_NE(res->a_Pairs[i], nullptr) << i;
+  EXPECT_GT(device_->buffers.size(), buffers);
+  r_->ReleaseResource(res, nullptr);
+  EXPECT_EQ(device_->buffers.size(), buffers);
+  EXPECT_EQ(res->a_Pairs, nullptr);
+  EXPECT_EQ(res->ul_PairCount, 0u);
+  EXPECT_EQ(test::LiveEngineBlocks(), blocks);
+}
+
 TEST_F(RendererVoices, PreallocatedPairsThenCachedOrNew) {
   SND_tdst_SampleDesc d = Desc(1, 4000, 0, false, 0);
   d.ul_PairCount = 2;
