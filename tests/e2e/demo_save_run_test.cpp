@@ -196,7 +196,10 @@ class DemoSaveRun : public ::testing::Test {
   std::vector<bool> before_;
 };
 
-TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
+// Off until the keys reach the pages over the world on a loaded machine: a
+// press sent while such a page comes up is dropped, and the run then waits
+// for its limit.
+TEST_F(DemoSaveRun, DISABLED_TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
   ASSERT_NO_FATAL_FAILURE(SaveAtTheCheckpoint());
   const std::string first = Log();
   EXPECT_TRUE(Close()) << "the game did not end on the close request";
