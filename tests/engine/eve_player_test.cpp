@@ -126,6 +126,21 @@ TEST_F(EveTest, GotoLabel) {
   EXPECT_TRUE(State(b)->uw_Flags & EVE_C_State_Done);
 }
 
+// Events that take no time cannot hold a step forever: a looping track of
+// zero-length events, and a goto whose label is its own event, end the step;
+// a track with time in it still plays it.
+TEST_F(EveTest, AStepThatCannotPassTimeEnds) {
+  Track zeros = PlainTrack(kRunning | kLoop, {Plain(0), Plain(0)});
+  Track self = PlainTrack(kRunning, {Plain(0, 0x0200 | 0x2000), Plain(6)});
+  Track timed = PlainTrack(kRunning | kLoop, {Plain(0), Plain(6)});
+  auto loaded = LoadAll({OneTrack(zeros), OneTrack(self), OneTrack(timed)});
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(Play(Owner(loaded[i]), 0.15f), 0) << i;
+  OBJ_tdst_GameObject* t = Owner(loaded[2]);
+  Play(t, 0.15f);
+  EXPECT_EQ(State(t)->uw_CurrentEvent, 1);
+  EXPECT_NEAR(State(t)->f_Time, 0.05f, 1e-5f);
+}
+
 TEST_F(EveTest, GotoLabelAndRestartResetsEveryTrackAndEndsInBoundedTime) {
   List l;
   l.tracks.push_back(PlainTrack(kRunning, {Plain(6, 0x2000), Plain(6, 0x0400 | 0x2000), Plain(6)}));

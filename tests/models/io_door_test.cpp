@@ -255,31 +255,33 @@ TEST_F(Door, TurningBackMidwayResumesFromTheSamePoint) {
 // again at once, frees the plate only when it waits for one, and is not
 // locked. The message routine is run on its own, since the next run of the
 // door clears the plate notice as it settles closed.
-TEST_F(Door, AStopBeforeTheOpeningMovesClosesAgainAndFreesAWaitingPlate) {
-  for (i32 waits : {1, 0}) {
-    SCOPED_TRACE(waits);
-    LoadDoor({{"mi_WaitForPlate", {static_cast<u32>(waits)}}, {"mi_OpenAtStart", {1}}});
-    ASSERT_EQ(State(), 4);
-    ASSERT_EQ(Int(IODOOR_C_PlateFree), 0);
-    ENG_gf_GameTime = 12.5f;
-    Tell(111, 0);
-    {
-      MOD_ProcFrame frame(door_);
-      IO_Door_Messages();
-    }
-    EXPECT_EQ(State(), 3);
-    EXPECT_EQ(Int(IODOOR_C_PlateFree), waits);
-    EXPECT_EQ(Int(IODOOR_C_Locked), 0);
-    EXPECT_FLOAT_EQ(MOD_GetFloat(Buf(), IODOOR_C_StateTime), 12.5f);
-    // The next run settles it closed where it stood.
-    Run(13.0f);
-    EXPECT_EQ(State(), 0);
-    EXPECT_FLOAT_EQ(Z(), 1.0f);
-    EXPECT_EQ(Int(IODOOR_C_PlateFree), 0);
-    TearDown();
-    SetUp();
+// Each case loads its own door (a fresh fixture): with and without a
+// waiting plate.
+class DoorStoppedAtTheStart : public Door, public ::testing::WithParamInterface<i32> {};
+
+TEST_P(DoorStoppedAtTheStart, ClosesAgainAndFreesAWaitingPlate) {
+  const i32 waits = GetParam();
+  LoadDoor({{"mi_WaitForPlate", {static_cast<u32>(waits)}}, {"mi_OpenAtStart", {1}}});
+  ASSERT_EQ(State(), 4);
+  ASSERT_EQ(Int(IODOOR_C_PlateFree), 0);
+  ENG_gf_GameTime = 12.5f;
+  Tell(111, 0);
+  {
+    MOD_ProcFrame frame(door_);
+    IO_Door_Messages();
   }
+  EXPECT_EQ(State(), 3);
+  EXPECT_EQ(Int(IODOOR_C_PlateFree), waits);
+  EXPECT_EQ(Int(IODOOR_C_Locked), 0);
+  EXPECT_FLOAT_EQ(MOD_GetFloat(Buf(), IODOOR_C_StateTime), 12.5f);
+  // The next run settles it closed where it stood.
+  Run(13.0f);
+  EXPECT_EQ(State(), 0);
+  EXPECT_FLOAT_EQ(Z(), 1.0f);
+  EXPECT_EQ(Int(IODOOR_C_PlateFree), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlateOrNone, DoorStoppedAtTheStart, ::testing::Values(1, 0));
 
 // 111 while closed locks the door: an activator no longer opens it.
 TEST_F(Door, AStopWhileClosedLocksIt) {

@@ -223,7 +223,20 @@ i32 EVE_PlayTrack(EVE_tdst_Track* track, EVE_tdst_TrackState* state, i32 bAnimSt
     state->uw_Flags &= ~EVE_C_State_Done;
   }
 
+  // Events that take no time (zero-length events round a looping track, a
+  // goto onto itself or into a ring of gotos) could hold the step forever:
+  // once every event has been passed twice without time going by, the step
+  // ends where it stands.
+  float lastRemaining = remaining;
+  u32 idle = 0;
   for (;;) {
+    if (remaining != lastRemaining) {
+      lastRemaining = remaining;
+      idle = 0;
+    } else if (++idle > 2u * track->uw_NbEvents + 2u) {
+      store(remaining);
+      return 0;
+    }
     EVE_tdst_Event* ev = EVE_GetEvent(track, state, state->uw_CurrentEvent);
     EVE_gpst_CurrentEvent = ev;
     EVE_gf_TimeBefore = frameTime - remaining;

@@ -135,7 +135,10 @@ void ShadowMgr::RenderCaster(OBJ_tdst_GameObject* caster, GRO_tdst_Geometry* geo
 
   float r = 0.0f;
   if (caster->pst_BV) {
-    OBJ_tdst_BV bv = *caster->pst_BV;
+    // The short form holds what the radius needs; an object without the
+    // geometry box has no room for the long one.
+    OBJ_tdst_BV bv{};
+    std::memcpy(&bv, caster->pst_BV.get(), OBJ_C_BVShortSize);
     if (OBJ_BV_GetType(&bv) != OBJ_C_BV_Sphere) OBJ_BV_Convert(&bv, OBJ_C_BV_Sphere);
     r = bv.st_Max.x;
   }
@@ -205,7 +208,7 @@ void ShadowMgr::ProjectShadows() {
     OBJ_tdst_BV saved{};
     const bool hasVolume = caster && caster->pst_BV;
     if (hasVolume) {
-      saved = *caster->pst_BV;
+      std::memcpy(&saved, caster->pst_BV.get(), OBJ_C_BVShortSize);
       const i32 type = OBJ_BV_GetType(caster->pst_BV);
       if (type == OBJ_C_BV_Cylinder) OBJ_BV_Convert(caster->pst_BV, OBJ_C_BV_AABBox);
       if (OBJ_BV_GetType(caster->pst_BV) != OBJ_C_BV_Sphere) OBJ_BV_Convert(caster->pst_BV, OBJ_C_BV_Sphere);
@@ -234,7 +237,7 @@ void ShadowMgr::ProjectShadows() {
         if (dd->st_Driver.DrawElement) dd->st_Driver.DrawElement(&el[k], g->dst_Point.get(), nullptr, points);
       }
     }
-    if (hasVolume) *caster->pst_BV = saved;
+    if (hasVolume) std::memcpy(caster->pst_BV.get(), &saved, OBJ_C_BVShortSize);
     if (s.textureSlot >= 0 && s.textureSlot < 16) m_abTextureInUse[s.textureSlot] = 0;
     s.textureSlot = -1;
   }
