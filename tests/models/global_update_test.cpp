@@ -14,6 +14,7 @@
 #include "global_world.h"
 #include "input/gamepads_writer.h"
 #include "platform/input_scripted.h"
+#include "scripted_pad.h"
 #include "soldier_files.h"
 
 namespace global_update_test {
@@ -408,42 +409,21 @@ class GlobalSticks : public GlobalUpdate {
  protected:
   void SetUp() override {
     GlobalUpdate::SetUp();
-    input_.Install();
-    pad_ = input_.AddJoystick(kVendor, kProduct);
-    tools::GamepadModel model = tools::DemoPad(kVendor, kProduct);
-    model.channels[27 - 8] = 39;  // second stick up: +RX
-    model.channels[28 - 8] = 36;  // left: -Z
-    model.channels[29 - 8] = 38;  // down: -RX
-    model.channels[30 - 8] = 37;  // right: +Z
-    const std::string pads = tools::GamepadsFile({model});
-    host_.hasGamepadFile = true;
-    host_.gamepadFile.assign(pads.begin(), pads.end());
-    INO_SetHost(&host_);
-    INO_Init(nullptr);
-    INO_Update();
+    pad_.Install(true);
   }
   void TearDown() override {
-    INO_Close();
-    INO_SetHost(nullptr);
+    pad_.Remove();
     GlobalUpdate::TearDown();
   }
   // The first stick at (x, y) as the input reads it, the second at (x2, y2).
-  void Sticks(float x, float y, float x2 = 0.0f, float y2 = 0.0f) {
-    input_.JoyAxis(pad_, 0, static_cast<i32>(std::lround(x * 32768.0f)));
-    input_.JoyAxis(pad_, 1, static_cast<i32>(std::lround(-y * 32768.0f)));
-    input_.JoyAxis(pad_, 2, static_cast<i32>(std::lround(x2 * 32768.0f)));
-    input_.JoyAxis(pad_, 3, static_cast<i32>(std::lround(y2 * 32768.0f)));
-  }
+  void Sticks(float x, float y, float x2 = 0.0f, float y2 = 0.0f) { pad_.Sticks(x, y, x2, y2); }
   int Poll(float dt = 0.02f) {
     INO_Update();
     return Frame(dt);
   }
   static void Near(const V& got, const V& want) { leaftest::ExpectVec(got, want, 1e-4f); }
 
-  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
-  plat::ScriptedInput input_;
-  inputtest::FakeHost host_;
-  u32 pad_ = 0;
+  modeltest::ScriptedPad pad_;
 };
 
 TEST_F(GlobalSticks, TheSticksAreNegatedAndOnlyTheLeftOneIsClamped) {

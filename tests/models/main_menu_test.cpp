@@ -20,6 +20,7 @@
 #include "interface_world.h"
 #include "models/main_menu/main_menu.h"
 #include "platform/input_scripted.h"
+#include "scripted_pad.h"
 
 namespace main_menu_test {
 
@@ -422,37 +423,16 @@ class MainMenuTitle : public MainMenuWorld {
  protected:
   void SetUp() override {
     MainMenuWorld::SetUp();
-    input_.Install();
-    pad_ = input_.AddJoystick(kVendor, kProduct);
-    tools::GamepadModel model = tools::DemoPad(kVendor, kProduct);
-    model.channels[27 - 8] = 39;  // second stick up: +RX
-    model.channels[28 - 8] = 36;  // left: -Z
-    model.channels[29 - 8] = 38;  // down: -RX
-    model.channels[30 - 8] = 37;  // right: +Z
-    const std::string pads = tools::GamepadsFile({model});
-    host_.hasGamepadFile = true;
-    host_.gamepadFile.assign(pads.begin(), pads.end());
-    INO_SetHost(&host_);
-    INO_Init(nullptr);
-    INO_Update();
+    pad_.Install(true);
   }
   void TearDown() override {
-    INO_Close();
-    INO_SetHost(nullptr);
+    pad_.Remove();
     INO_gul_Buttons = INO_gul_PrevButtons = 0;
     MainMenuWorld::TearDown();
   }
-  void Sticks(float x, float y, float x2, float y2) {
-    input_.JoyAxis(pad_, 0, static_cast<i32>(std::lround(x * 32768.0f)));
-    input_.JoyAxis(pad_, 1, static_cast<i32>(std::lround(-y * 32768.0f)));
-    input_.JoyAxis(pad_, 2, static_cast<i32>(std::lround(x2 * 32768.0f)));
-    input_.JoyAxis(pad_, 3, static_cast<i32>(std::lround(y2 * 32768.0f)));
-  }
+  void Sticks(float x, float y, float x2, float y2) { pad_.Sticks(x, y, x2, y2); }
 
-  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
-  plat::ScriptedInput input_;
-  inputtest::FakeHost host_;
-  u32 pad_ = 0;
+  modeltest::ScriptedPad pad_;
 };
 
 // A button just pressed, or either stick of player 0 pushed beyond 0.25,

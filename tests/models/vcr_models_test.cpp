@@ -13,6 +13,7 @@
 #include "demo/demo_tree.h"
 #include "input/gamepads_writer.h"
 #include "platform/input_scripted.h"
+#include "scripted_pad.h"
 #include "models/vcr_control/vcr_control.h"
 #include "models/vcr_manager/vcr_manager.h"
 #include "scripted_path_world.h"
@@ -307,32 +308,20 @@ class VcrSticks : public VcrModels {
  protected:
   void SetUp() override {
     VcrModels::SetUp();
-    input_.Install();
-    pad_ = input_.AddJoystick(kVendor, kProduct);
-    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
-    host_.hasGamepadFile = true;
-    host_.gamepadFile.assign(pads.begin(), pads.end());
-    INO_SetHost(&host_);
-    INO_Init(nullptr);
-    INO_Update();
+    pad_.Install(false);
   }
   void TearDown() override {
-    INO_Close();
-    INO_SetHost(nullptr);
+    pad_.Remove();
     VcrModels::TearDown();
   }
   // The left stick at (x, y), read by the input layer; button 4 held.
   void Stick(float x, float y) {
-    input_.JoyAxis(pad_, 0, static_cast<i32>(std::lround(x * 32768.0f)));
-    input_.JoyAxis(pad_, 1, static_cast<i32>(std::lround(-y * 32768.0f)));
+    pad_.Sticks(x, y);
     INO_Update();
     Hold(4);
   }
 
-  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
-  plat::ScriptedInput input_;
-  inputtest::FakeHost host_;
-  u32 pad_ = 0;
+  modeltest::ScriptedPad pad_;
 };
 
 // After the first second a stick past 0.3 aims at 0.5 .. 2.0 (longer than 1
