@@ -7,7 +7,10 @@
 // folder, chooses the profile, starts a new game, quits to the main menu
 // and loads the save there: the demo world starts again at the checkpoint,
 // the hero on its respawn spot. What the game did is read from its log, the
-// save file and the screen; the test waits for those, never for a time.
+// save file and the screen; the test waits for those, never for a time. A
+// key goes to a page only once the game's log says the page is shown (a
+// key sent before would reach the world under it) and its heading's text
+// is on the screen.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,7 +92,11 @@ class DemoSaveRun : public ::testing::Test {
 
   void Start() {
     ASSERT_TRUE(launcher_.Create("JIX_Launcher"));
-    game_ = test::StartGame(dir_.path(), x_.Name());
+    shown_.clear();
+    // Every frame 20 ms of game time, however long the machine takes over
+    // it: the walk and the camera that turns the keys into directions go
+    // the same way on a slow machine as on a fast one.
+    game_ = test::StartGame(dir_.path(), x_.Name(), {{"TARVEK_TEST_FRAME_MICRO", "20000"}});
     ASSERT_GT(game_, 0);
     deadline_ = std::chrono::steady_clock::now() + test::kGameRunLimit;
   }
@@ -115,22 +123,33 @@ class DemoSaveRun : public ::testing::Test {
   }
   bool Capture(Image* im) { return x_.Capture(dir_ / "screen.xwd", im); }
 
-  // Until the screen shows the page: its heading lit, the lit parts no
-  // longer those of the screen before, and two captures in a row alike
-  // (unless the page stands over the world, which may move under it).
+  // How many times the game's log says it showed the page.
+  int ShownCount(const std::string& page) {
+    const std::string log = Log(), line = "Page '" + page + "' shown";
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  }
+  // Until the game shows the page once more than it had: its log line (a
+  // key sent before it would reach the page under it, or none), then its
+  // heading's text on the screen and, unless the page stands over the world
+  // (which may move under it), two captures in a row alike.
   bool WaitForPage(const std::string& page, bool overWorld = false, int polls = -1) {
-    const test::PageBox heading = test::HeadingOf(page);
+    const int seen = shown_[page];
+    // The heading's rows across the page: a message box centres its text
+    // on a narrow box.
+    const test::PageBox box = test::HeadingOf(page), heading = {0, box.top, 640, box.bottom};
     std::vector<bool> last;
     const bool shown = WaitFor([&] {
+      if (ShownCount(page) <= seen) return false;
       Image im;
       if (!Capture(&im)) return false;
       const std::vector<bool> cells = test::LitCells(im);
-      const bool settled =
-          test::LitIn(im, heading) > 20 && test::Differing(cells, before_) > 0 && (overWorld || cells == last);
+      const bool settled = test::TextRowsIn(im, heading) >= 4 && (overWorld || cells == last);
       last = cells;
-      if (settled) before_ = cells;
       return settled;
     }, polls);
+    if (shown) shown_[page] = ShownCount(page);
     if (!shown && polls < 0) Keep(page);
     return shown;
   }
@@ -140,8 +159,6 @@ class DemoSaveRun : public ::testing::Test {
       Image im;
       return Capture(&im) && FloorShows(im);
     });
-    Image im;
-    if (Capture(&im)) before_ = test::LitCells(im);
     if (!shown) Keep("world");
     return shown;
   }
@@ -193,13 +210,10 @@ class DemoSaveRun : public ::testing::Test {
   plat::NamedMutex launcher_;
   pid_t game_ = -1;
   std::chrono::steady_clock::time_point deadline_;
-  std::vector<bool> before_;
+  std::map<std::string, int> shown_;  // pages seen shown, by name, this run
 };
 
-// Off until the keys reach the pages over the world on a loaded machine: a
-// press sent while such a page comes up is dropped, and the run then waits
-// for its limit.
-TEST_F(DemoSaveRun, DISABLED_TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
+TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
   ASSERT_NO_FATAL_FAILURE(SaveAtTheCheckpoint());
   const std::string first = Log();
   EXPECT_TRUE(Close()) << "the game did not end on the close request";
@@ -220,7 +234,6 @@ TEST_F(DemoSaveRun, DISABLED_TheCheckpointSavedInOneRunLoadsFromTheMainMenuInThe
   // The second run: the profile chosen, a new game (which starts at the
   // beginning, not at the checkpoint), then the in-game menu's quit to the
   // main menu, whose load page loads the save.
-  before_.clear();
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForPage("P_ProfileMenu")) << Log();
   Keys("key --delay 80 Down Return");
@@ -231,18 +244,21 @@ TEST_F(DemoSaveRun, DISABLED_TheCheckpointSavedInOneRunLoadsFromTheMainMenuInThe
   ASSERT_TRUE(WaitForWorld());
   EXPECT_FALSE(Logged("Checkpoint 46")) << "a new game starts at the beginning";
   // The pause button is read from the keyboard's state once a frame: held
-  // long enough for a frame of a loaded machine to see it, let go before
-  // the in-game menu (which takes key releases) is up; pressed again when
-  // a frame slower than the hold missed it (the menu would have shown
-  // within the captures waited for).
+  // until the game shows its pause page or half a second has passed, then
+  // let go before the in-game menu, which takes key releases, follows a
+  // second of game time later. A press the world did not take (a frame
+  // slower than the hold, a world still starting) is made again.
   bool paused = false;
   for (int press = 0; press < 5 && !paused; ++press) {
+    const int before = ShownCount("P_PreInGameMenu");
+    const auto pausing = [&] { return ShownCount("P_PreInGameMenu") > before; };
     Keys("keydown Escape");
-    std::this_thread::sleep_for(400ms);
+    paused = WaitFor(pausing, 5);
     Keys("keyup Escape");
-    paused = WaitForPage("P_InGameMenu", true, 100);
+    paused = paused || WaitFor(pausing, 100);
   }
   ASSERT_TRUE(paused) << Log();
+  ASSERT_TRUE(WaitForPage("P_InGameMenu", true));
   Keys("key --delay 80 Down Down Return");
   ASSERT_TRUE(WaitForPage("P_MessageBoxYN", true));
   // "Yes" is left of the default "no".

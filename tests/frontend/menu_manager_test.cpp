@@ -70,6 +70,7 @@ TEST_F(MenuManager, AMissingPackageOrPageEndsTheRunWithCode302) {
       << Log();
   Manager().PushPage({PCMENU_IN_GAME_MENU, false, true});
   EXPECT_TRUE(Manager().IsStackEmpty());
+  EXPECT_EQ(Log().find("shown"), std::string::npos) << "a page that is missing is not shown";
 
   // A package without one of its pages.
   APP_gi_ErrorCode = 0;
@@ -107,6 +108,17 @@ TEST_F(MenuManager, PackagesOfEveryPageIdLoadAndNoOther) {
   for (i32 id : {-1, 11, 22}) EXPECT_EQ(Manager().GetPage(id), nullptr) << id;
   EXPECT_EQ(APP_gi_ErrorCode, 0);
   EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
+}
+
+// Each page pushed says so in the log, by name, in the order shown.
+TEST_F(MenuManager, EveryPageShownIsLoggedByName) {
+  TakeLog();
+  Manager().PushPage({PCMENU_MAIN_MENU, true, false});
+  Manager().PushPage({PCMENU_MSGBOX_YN, false, false});
+  EXPECT_EQ(Log(),
+            "PCMenuManager::PushPage() - Page 'P_MainMenu' shown\n"
+            "PCMenuManager::PushPage() - Page 'P_MessageBoxYN' shown\n");
+  Manager().PopAllPages();
 }
 
 TEST_F(MenuManager, AReleasedPackageLoadsAgainWithItsHandlersOnce) {

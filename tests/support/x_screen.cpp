@@ -141,6 +141,20 @@ long LitIn(const Image& im, PageBox b) {
   return n;
 }
 
+int TextRowsIn(const Image& im, PageBox b) {
+  const int x0 = std::max(0, static_cast<int>(b.left * im.width / 640)),
+            x1 = std::min(im.width, static_cast<int>(b.right * im.width / 640));
+  const int y0 = std::max(0, static_cast<int>(b.top * im.height / 480)),
+            y1 = std::min(im.height, static_cast<int>(b.bottom * im.height / 480));
+  int rows = 0;
+  for (int y = y0; y < y1; ++y) {
+    int crossings = 0;
+    for (int x = x0 + 1; x < x1; ++x) crossings += Lit(im.At(x, y)) != Lit(im.At(x - 1, y)) ? 1 : 0;
+    rows += crossings >= 16 ? 1 : 0;
+  }
+  return rows;
+}
+
 std::vector<bool> LitCells(const Image& im) {
   constexpr int kCols = 32, kRows = 24;
   std::vector<bool> cells(kCols * kRows);

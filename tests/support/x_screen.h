@@ -43,6 +43,9 @@ struct PageBox {
 
 // Lit pixels of the screen inside a page rectangle.
 long LitIn(const Image& im, PageBox b);
+// Rows of a page rectangle that cross lit strokes at least 16 times, as a
+// line of text does; the world behind a page hardly ever does.
+int TextRowsIn(const Image& im, PageBox b);
 // Which cells of a 32 x 24 grid over the page hold lit pixels: what a page
 // shows, whatever the screen's size.
 std::vector<bool> LitCells(const Image& im);

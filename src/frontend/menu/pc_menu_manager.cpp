@@ -90,6 +90,7 @@ void PCMenuManager::PushPage(const PCMenu_PageRequest& request) {
   MNU_CPageStack* stack = Stack();
   if (page == nullptr || stack == nullptr) return;
   stack->PushPage(page, request.bExclusive);
+  LOG_Printf("PCMenuManager::PushPage() - Page '%s' shown\n", kPageNames[request.iPageId]);
   const bool moveMouse = request.iPageId != PCMENU_MAIN_MENU;
   if (page->m_pFocused != nullptr && moveMouse) page->m_pFocused->SetOver(false);
   MNU_CUtil::InitPageFocus(page);
