@@ -1,4 +1,5 @@
-// Whole-matrix and rotation-only copies, and in-place vector subtraction.
+// Whole-matrix and rotation-only copies, vector copies and set-ups, and
+// in-place vector subtraction.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +43,19 @@ TEST(MathCopy, CopyRotationNoScaleKeepsTheThreeByThreeOnly) {
   EXPECT_EQ(dst.T.y, 0.0f);
   EXPECT_EQ(dst.T.z, 0.0f);
   EXPECT_EQ(dst.lType, MATH_Ci_Rotation | 0x40u);
+}
+
+TEST(MathCopy, CopyVectorAndInitVectorWriteEachComponent) {
+  const MATH_tdst_Vector src = {1.5f, -2.25f, 3.0f};
+  MATH_tdst_Vector dst = {9.0f, 9.0f, 9.0f};
+  MATH_CopyVector(&dst, &src);
+  EXPECT_EQ(dst.x, 1.5f);
+  EXPECT_EQ(dst.y, -2.25f);
+  EXPECT_EQ(dst.z, 3.0f);
+  MATH_InitVector(&dst, -4.0f, 5.5f, -6.75f);
+  EXPECT_EQ(dst.x, -4.0f);
+  EXPECT_EQ(dst.y, 5.5f);
+  EXPECT_EQ(dst.z, -6.75f);
 }
 
 TEST(MathCopy, SubEqualVector) {
