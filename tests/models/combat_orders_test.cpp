@@ -84,10 +84,11 @@ TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
   // The height counts in the distance: from 3 above the centre every point
   // of that radius is far enough, and the first is taken.
   {
+    MOD_SetFloat(nv, NAVIGATION_C_Radius, 2.0f);
     const V above{8, 7, 3};
     V p{0, 0, 0};
     ActorModels_FindPointInNodeRadius(node, &above, &p);
-    EXPECT_LE(std::hypot(p.x - 8.0f, p.y - 7.0f), 1.5f + 1e-4f);
+    EXPECT_LE(std::hypot(p.x - 8.0f, p.y - 7.0f), 2.0f + 1e-4f);
     EXPECT_GT(std::hypot(p.x - 8.0f, p.y - 7.0f), 0.0f);
   }
   // No node, or an object without the node's variables: no point.
