@@ -60,8 +60,8 @@ TEST_F(HubQueries, StampTargetNear) {
     OBJ_tdst_GameObject* who;
     V at;
     bool stamped;
-  } cases[] = {{target, {10, 0, 0}, false}, {target, {9.99f, 0, 0}, true}, {stranger, {1, 0, 0}, false},
-               {nullptr, {1, 0, 0}, false}};
+  } cases[] = {{target, {10, 0, 0}, false},   {target, {9.99f, 0, 0}, true},   {target, {0, 9.9f, 2}, false},
+               {target, {0, 0, 9.99f}, true},  {stranger, {1, 0, 0}, false}, {nullptr, {1, 0, 0}, false}};
   for (const auto& c : cases) {
     ShuffleTime(1) = 0.0f;
     ShuffleTime(0) = 0.0f;
@@ -71,19 +71,26 @@ TEST_F(HubQueries, StampTargetNear) {
   }
 }
 
-// Fast spawning off: no, however close the hero object is; on: within 15.
+// Fast spawning off: no, however close the hero object is; on: less than
+// 15 away, the height counted.
 TEST_F(HubQueries, HeroNearOnlyWhileFastSpawning) {
   Place(heroObject_, {0, 0, 0});
-  const V close{1, 0, 0}, far{15, 0, 0};
+  const V close{1, 0, 0};
   i32 out = -1;
   Int(ACTORLIST_C_FastSpawn) = 0;
   ActorList_IsHeroNear(hub_, &out, &close);
   EXPECT_EQ(out, 0);
   Int(ACTORLIST_C_FastSpawn) = 1;
-  ActorList_IsHeroNear(hub_, &out, &close);
-  EXPECT_EQ(out, 1);
-  ActorList_IsHeroNear(hub_, &out, &far);
-  EXPECT_EQ(out, 0);
+  const struct {
+    V at;
+    i32 near;
+  } cases[] = {{{1, 0, 0}, 1}, {{14.99f, 0, 0}, 1}, {{15, 0, 0}, 0}, {{0, 14.99f, 0}, 1}, {{0, 14.9f, 2}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y << " " << c.at.z);
+    out = -1;
+    ActorList_IsHeroNear(hub_, &out, &c.at);
+    EXPECT_EQ(out, c.near);
+  }
   ActorList_GetFastSpawn(hub_, &out);
   EXPECT_EQ(out, 1);
 }

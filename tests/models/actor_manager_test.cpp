@@ -370,18 +370,19 @@ TEST_F(ActorManager, RepulseReportsActorsOfOtherModels) {
 }
 
 // Soldiers inside the radius and the band are pushed flat away from the
-// point, with the two values passed on; the edges of the band (height 3 and
-// -3) and of the radius stay out.
+// point, with the two values passed on; the edges of the band (height 3.5
+// and -3) and of the radius stay out.
 TEST_F(ActorManager, RepulsePushesSoldiersFlatAway) {
   LoadRegistry();
-  OBJ_tdst_GameObject* near = Soldier({3, 4, 2.9f});
+  OBJ_tdst_GameObject* near = Soldier({3, 4, 3.4f});
   OBJ_tdst_GameObject* low = Soldier({2, 4, -3.0f});
   OBJ_tdst_GameObject* edge = Soldier({2, 5.3f, 0});
   OBJ_tdst_GameObject* below = Soldier({2, 4, -2.5f});
-  for (OBJ_tdst_GameObject* o : {near, low, edge, below}) Add(1, o);
+  OBJ_tdst_GameObject* top = Soldier({2, 4, 3.5f});
+  for (OBJ_tdst_GameObject* o : {near, low, edge, below, top}) Add(1, o);
   const V point{2, 4, 0};
   calls_.Clear();
-  Actor_Manager_fn_Repulse_At(reg_, nullptr, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
+  Actor_Manager_fn_Repulse_At(reg_, nullptr, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.5f);
   EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(calls_.Named("SandMan_fn_PushBack"),
             (Strings{"SandMan_fn_PushBack " + std::to_string(W(near)) + " 1 0 0 0.100000001 100",

@@ -196,6 +196,42 @@ TEST_F(BatFlight, HoverPointAndDiveConditions) {
   }
 }
 
+// Near its hover point a bat dives only once the delay since its last dive
+// has passed, while less than 5 from the point and less than 3 above or
+// below it; each condition alone holds the dive back.
+TEST_F(BatFlight, DiveNeedsTheDelayTheDistanceAndTheHeight) {
+  HeroBehaviour(7);
+  struct Case {
+    const char* name;
+    Vec offset;
+    float sinceLastDive;
+    bool dives;
+  };
+  const Case cases[] = {{"on the point", {0, 0, 0}, 10.0f, true},
+                        {"delay not passed", {0, 0, 0}, 2.0f, false},
+                        {"delay just passed", {0, 0, 0}, 3.5f, true},
+                        {"4.9 away", {4.9f, 0, 0}, 10.0f, true},
+                        {"5.1 away", {0, 5.1f, 0}, 10.0f, false},
+                        {"2.9 above", {0, 0, 2.9f}, 10.0f, true},
+                        {"3.1 below", {0, 0, -3.1f}, 10.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AI_EvalFunc_ACTSetAction_C(bat_, 11);
+    Vec p{};
+    Bat_fn_GetHoverPoint(bat_, &p);
+    Put(bat_, Vec{p.x + c.offset.x, p.y + c.offset.y, p.z + c.offset.z});
+    SetTrack(bat_, 2, BAT_C_KeyHover);
+    SetFloat(bat_, f_HoverStart, ENG_gf_GameTime);
+    SetFloat(bat_, f_HoverTime, 30.0f);
+    SetFloat(bat_, f_LastDiveEnd, ENG_gf_GameTime - c.sinceLastDive);
+    SetFloat(bat_, f_DiveDelay, 3.0f);
+    SetInt(bat_, i_HitCount, 2);
+    RunOnTrack(bat_, 2, Bat_Hover);
+    EXPECT_EQ(Runs(bat_, 2, BAT_C_KeyDive), c.dives);
+    EXPECT_EQ(Int(bat_, i_HitCount), c.dives ? 0 : 2);
+  }
+}
+
 // A flock bat more than 20 units from the hero vanishes on its
 // eleventh-frame check, and only then; one within 20 never does.
 TEST_F(BatFlight, StrayFlockBatVanishesOnItsCheck) {

@@ -215,6 +215,32 @@ TEST_F(CameraCombatShots, ANearTargetInState16BlocksTheMoveShots) {
   EXPECT_EQ(near, 0);
 }
 
+// The move shots (kinds 1, 2 and 4) draw against the action chance, the
+// finishers (3 and 6) against the finisher chance.
+TEST_F(CameraCombatShots, EachKindDrawsAgainstItsOwnChance) {
+  const struct {
+    i32 kind;
+    float action, finisher;
+    bool shot;
+  } cases[] = {{1, 1.0f, 0.0f, true},  {1, 0.0f, 1.0f, false}, {2, 1.0f, 0.0f, true},  {2, 0.0f, 1.0f, false},
+               {4, 1.0f, 0.0f, true},  {4, 0.0f, 1.0f, false}, {3, 0.0f, 1.0f, true},  {3, 1.0f, 0.0f, false},
+               {6, 0.0f, 1.0f, true},  {6, 1.0f, 0.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.action) + " " + std::to_string(c.finisher));
+    StopMoving();
+    for (i32 i = 0; i < 10; ++i) Update();
+    C()->mf_ActionShotChance = c.action;
+    C()->mf_FinisherShotChance = c.finisher;
+    C()->mi_ActionShotState = C()->mi_ActionShotRefused = 0;
+    C()->mf_ActionShotClock = 2.0f;
+    C()->mf_ActionHoldClock = C()->mf_ActionHoldClock2 = 0.0f;
+    Move(c.kind);
+    UntilKind();
+    EXPECT_EQ(C()->mi_ActionShotState, c.kind);
+    EXPECT_EQ(C()->mi_ActionShotRefused, c.shot ? 0 : 1);
+  }
+}
+
 // After a shot ends the next one needs 2.0 s of real time, slow motion or
 // not.
 TEST_F(CameraCombatShots, ASecondShotNeedsTwoSeconds) {

@@ -94,13 +94,15 @@ TEST_F(CameraCommon, KeepAboveHero) {
   EXPECT_NEAR(At(camera_).z, 3.0f, 1e-6f);
 }
 
-// A 2 s shake with ramps of 0.5 s: half its amplitude at 0.25 s, full at 1 s,
-// half again at 1.75 s, stopped at 2 s with the banking vector cleared.
+// A 2 s shake ramping in over 0.5 s and out over 1 s: half its amplitude at
+// 0.25 s, full from 0.5 s to 1 s, then down to a quarter at 1.75 s, stopped
+// at 2 s with the banking vector cleared.
 TEST_F(CameraCommon, ShakeRampsAndStops) {
   ENG_gf_FrameTime = 0.25f;
   C()->mi_ShakeActive = 1;
   C()->mf_ShakeDuration = 2.0f;
-  C()->mf_ShakeRampIn = C()->mf_ShakeRampOut = 0.5f;
+  C()->mf_ShakeRampIn = 0.5f;
+  C()->mf_ShakeRampOut = 1.0f;
   C()->mf_ShakeRollAmplitude = 2.0f;
   C()->mf_ShakeSightAmplitude = 1.0f;
   C()->mv_ShakeBanking = V{1, 0, 0};
@@ -120,12 +122,12 @@ TEST_F(CameraCommon, ShakeRampsAndStops) {
   // The jitter goes both ways.
   EXPECT_LT(lowest, 0.0f);
   EXPECT_GT(highest, 0.0f);
-  EXPECT_EQ(sight, (std::vector<float>{0.5f, 1, 1, 1, 1, 1, 0.5f, 0.5f}));
+  EXPECT_EQ(sight, (std::vector<float>{0.5f, 1, 1, 1, 0.75f, 0.5f, 0.25f, 0.25f}));
   // The camera looked along its view direction, jittered by at most 0.01.
   V seen{0, 0, 0};
   AI_EvalFunc_OBJGetSight_C(camera_, &seen);
   EXPECT_GT(seen.y, 0.99f);
-  EXPECT_EQ(roll, (std::vector<float>{1, 2, 2, 2, 2, 2, 1, 1}));
+  EXPECT_EQ(roll, (std::vector<float>{1, 2, 2, 2, 1.5f, 1, 0.5f, 0.5f}));
   EXPECT_EQ(C()->mi_ShakeActive, 0);
   EXPECT_EQ(C()->mv_ShakeBanking.x, 0.0f);
   // Not in the alternative view, nor outside the zone state.

@@ -114,6 +114,7 @@ TEST_F(CameraEffects, SlowMotionClock) {
   } cases[] = {
       {"running", 0.5f, 0.3f, 1.0f, 0, 0.4f, 0},
       {"reached", 0.5f, 0.45f, 1.0f, 0, 0.55f, 1},
+      {"reached exactly", 0.5f, 0.4f, 1.0f, 0, 0.5f, 1},
       {"real time under factor 0.5", 0.5f, 0.35f, 0.5f, 0, 0.55f, 1},
       {"no duration", 0.0f, 5.0f, 0.5f, 0, 5.0f, 0},
       {"negative duration", -1.0f, 5.0f, 0.5f, 0, 5.0f, 0},

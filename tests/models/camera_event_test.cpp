@@ -119,7 +119,7 @@ TEST_F(CameraEvent, AMessagePostsAnEventThatTheUpdateHandsTheTrack) {
 // Kind 2 moves on after 1.5 s: 3 above the focus, 0.5 from it, looking at
 // it with a field of view of 1.7; it lasts while the hero's action stays.
 TEST_F(CameraEvent, TheSecondFramingMovesAboveTheFocus) {
-  Post(2, {1, 0, 0}, {2, 2, 0});
+  Post(2, {1, 0, 0}, {2, 3, 0});
   At(10.0f);
   EXPECT_EQ(C()->mi_EventStep, 1);
   At(11.25f);
@@ -128,7 +128,7 @@ TEST_F(CameraEvent, TheSecondFramingMovesAboveTheFocus) {
   EXPECT_EQ(C()->mi_EventStep, 2);
   const V at = camframe::CameraFrameWorld::At(camera_);
   EXPECT_NEAR(at.z, 3.0f, 1e-4f);
-  EXPECT_NEAR(std::sqrt((at.x - 2) * (at.x - 2) + (at.y - 2) * (at.y - 2)), 0.5f, 1e-4f);
+  EXPECT_NEAR(std::sqrt((at.x - 2) * (at.x - 2) + (at.y - 3) * (at.y - 3)), 0.5f, 1e-4f);
   EXPECT_FLOAT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.7f);
   At(30.0f);
   EXPECT_TRUE(Pending());
@@ -147,13 +147,13 @@ TEST_F(CameraEvent, TheCompanionViewEndsAfterFiveSecondsOrTheFinalMode) {
     MOD_SetInt(OtherVars(heroObject_), 1208, 0);
     Move(camera_, kStart);
     AI_EvalFunc_CAMSetFieldOfView_C(0, 1.0f);
-    Post(7, {1, 0, 0}, {3, 3, 0});
+    Post(7, {1, 0, 0}, {3, 4, 0});
     At(10.0f);
     ASSERT_TRUE(Pending());
     // The first free place around the focus: (-2, -2, 3) from it.
     const V at = camframe::CameraFrameWorld::At(camera_);
     EXPECT_NEAR(at.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(at.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 2.0f, 1e-4f);
     EXPECT_NEAR(at.z, 3.0f, 1e-4f);
     float ended = -1.0f;
     for (float t = 10.25f; t <= 20.0f && ended < 0.0f; t += 0.25f) {

@@ -232,13 +232,14 @@ TEST_F(CameraFree, TheReferenceZoneKeepsTheCameraOnTheWaypointsLine) {
 }
 
 // Following, the reference zone never moves an axis faster than its follow
-// speed per second.
+// speed per second: on the way the motion speeds (x 2), which it reaches;
+// the rest speeds differ on every axis.
 TEST_F(CameraFree, TheReferenceFollowerKeepsToTheFollowSpeeds) {
   Z(0)->mi_ZoneType = CAM_C_ZoneReference;
   Z(0)->mo_Waypoint.Set(zones_[1]);
   Move(zones_[1], {0, 0, 0});
-  Z(0)->mv_MotionFollowSpeeds = V{2, 2, 2};
-  Z(0)->mv_RestFollowSpeeds = V{2, 2, 2};
+  Z(0)->mv_MotionFollowSpeeds = V{2, 3, 4};
+  Z(0)->mv_RestFollowSpeeds = V{1, 5, 6};
   Z(0)->mf_MotionFollowRate = 10.0f;
   Z(0)->mf_RestFollowRate = 10.0f;
   C()->mv_DefaultCameraOffset = V{0, 0, 0};
@@ -246,12 +247,20 @@ TEST_F(CameraFree, TheReferenceFollowerKeepsToTheFollowSpeeds) {
   Move(camera_, {30, 0, 0});
   C()->mv_MoveSinceCut = V{0, 0.05f, 0.05f};
   V before = At(camera_);
+  float fastest = 0.0f;
   for (int i = 0; i < 60; ++i) {
     RunOn(camera_, 2, CAM_Main_ZoneReference);
     const V at = At(camera_);
     EXPECT_LE(std::fabs(at.x - before.x), 2.0f * 0.1f + 1e-5f);
+    fastest = std::fmax(fastest, std::fabs(at.x - before.x));
     before = at;
+    if (i == 0) {
+      EXPECT_EQ(C()->mv_FollowSpeeds.x, 2.0f);
+      EXPECT_EQ(C()->mv_FollowSpeeds.y, 3.0f);
+      EXPECT_EQ(C()->mv_FollowSpeeds.z, 4.0f);
+    }
   }
+  EXPECT_NEAR(fastest, 2.0f * 0.1f, 1e-5f);
   EXPECT_LT(At(camera_).x, 30.0f);
   // The axes already in place keep their speed.
   EXPECT_EQ(C()->mv_MoveSinceCut.y, 0.05f);

@@ -155,7 +155,9 @@ TEST_F(CameraLook, AStepOfTheHeroEndsTheLook) {
                {"stick pushed", 0, {0, 0.2f, 0}, {1, 1, 0}, true},
                {"1092 0.2", 1092, {0.2f, 0.2f, 0}, {0, 0, 0}, false},
                {"1092 up 0.5", 1092, {0, 0, 0.5f}, {0, 0, 0}, false},
-               {"1092 0.25", 1092, {0, 0.25f, 0}, {0, 0, 0}, true}};
+               {"1092 0.25", 1092, {0, 0.25f, 0}, {0, 0, 0}, true},
+               {"1092 0.25 across", 1092, {0.25f, 0, 0}, {0, 0, 0}, true},
+               {"0.11 along", 0, {0, 0.11f, 0}, {0, 0, 0}, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     InstanceOf(camera_)->apst_Tracks[2] = nullptr;

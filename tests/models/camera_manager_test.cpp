@@ -107,11 +107,14 @@ TEST_F(CameraManager, SelectedZoneIsAnIndexOfTheRegisteredZones) {
 }
 
 // A zone count from the data outside 0-300 is brought into that range with
-// one error line; the walks stop at 300.
+// one error line; the walks stop at 300. The ends 0 and 300 are kept
+// without a word.
 TEST_F(CameraManager, ZoneCountOutsideTheTableIsClamped) {
   const struct {
     i32 count, after, selected;
-  } cases[] = {{400, 300, 299}, {-5, 0, -1}};
+    bool error;
+  } cases[] = {{400, 300, 299, true}, {301, 300, 299, true}, {300, 300, 299, false},
+               {0, 0, -1, false},     {-1, 0, -1, true},     {-5, 0, -1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     const size_t before = Log().size();
@@ -124,8 +127,9 @@ TEST_F(CameraManager, ZoneCountOutsideTheTableIsClamped) {
     EXPECT_EQ(M()->mi_SelectedZone, c.selected);
     const std::string log = Log().substr(before);
     const size_t first = log.find("[Error] CAM_Manager - mi_ZoneCount");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(log.find("[Error] CAM_Manager - mi_ZoneCount", first + 1), std::string::npos);
+    EXPECT_EQ(first != std::string::npos, c.error);
+    if (first != std::string::npos)
+      EXPECT_EQ(log.find("[Error] CAM_Manager - mi_ZoneCount", first + 1), std::string::npos);
   }
 }
 

@@ -128,9 +128,9 @@ TEST_F(CameraPlacement, PoseBlendSteps) {
   C()->mf_PoseStartFov = 0.3f;
   C()->mf_PoseFov = 1.1f;
   const struct {
-    float before, after, x;
+    float before, after, x, fov;
     i32 done;
-  } steps[] = {{0.0f, 0.4f, 4.0f, 0}, {0.4f, 0.8f, 8.0f, 0}, {0.8f, 1.0f, 10.0f, 1}};
+  } steps[] = {{0.0f, 0.4f, 4.0f, 0.62f, 0}, {0.4f, 0.8f, 8.0f, 0.94f, 0}, {0.8f, 1.0f, 10.0f, 1.1f, 1}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.before);
     C()->mf_PoseBlend = s.before;
@@ -138,6 +138,7 @@ TEST_F(CameraPlacement, PoseBlendSteps) {
     CAM_Main_BlendPose(camera_, &done, 2.0f);
     EXPECT_NEAR(C()->mf_PoseBlend, s.after, 1e-6f);
     EXPECT_NEAR(At(camera_).x, s.x, 1e-5f);
+    EXPECT_NEAR(AI_EvalFunc_CAMGetFieldOfView_C(0), s.fov, 1e-6f);
     EXPECT_EQ(done, s.done);
   }
   EXPECT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 1.1f);
@@ -225,17 +226,21 @@ TEST_F(CameraPlacement, PositionBlend) {
 // The stick orbit turns the camera about the actor within the zone's
 // limits; a pad outside 0-1 reads a still stick.
 TEST_F(CameraPlacement, OrbitWithStick) {
-  Z(0)->mf_OrbitMin = -30.0f;
+  Z(0)->mf_OrbitMin = -20.0f;
   Z(0)->mf_OrbitMax = 30.0f;
   C()->mf_OrbitStickSpeed = 2.0f;
+  // The pad not read holds a stick pushed the other way; outside 0-1 both
+  // pads are pushed.
   const struct {
     i32 pad;
     float x, before, after;
-  } cases[] = {{0, 0.6f, 0.0f, -10.0f}, {1, -0.6f, 25.0f, 30.0f}, {0, 0.4f, 5.0f, 5.0f}, {2, 0.9f, 5.0f, 5.0f},
-               {-1, 0.9f, 5.0f, 5.0f}};
+  } cases[] = {{0, 0.6f, 0.0f, -10.0f},  {1, 0.6f, 0.0f, -10.0f}, {1, -0.6f, 25.0f, 30.0f},
+               {0, 0.6f, -15.0f, -20.0f}, {0, 0.4f, 5.0f, 5.0f},   {1, -0.4f, 5.0f, 5.0f},
+               {2, 0.9f, 5.0f, 5.0f},     {-1, 0.9f, 5.0f, 5.0f}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.pad);
-    for (i32 pad : {0, 1}) SetStick(offsetof(Global_tdst_Vars, mv_Stick2), pad, V{c.x, 0, 0});
+    SCOPED_TRACE(std::to_string(c.pad) + " " + std::to_string(c.x) + " " + std::to_string(c.before));
+    for (i32 pad : {0, 1})
+      SetStick(offsetof(Global_tdst_Vars, mv_Stick2), pad, V{pad == c.pad || c.pad < 0 || c.pad > 1 ? c.x : -c.x, 0, 0});
     C()->mi_PadIndex = c.pad;
     C()->mf_OrbitAngle = c.before;
     Move(camera_, {0, 10, 0});

@@ -3,6 +3,7 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_time.h"
 #include "camera_frame_world.h"
+#include "collision/col/col_pass.h"
 
 namespace camera_rays_test {
 
@@ -44,6 +45,8 @@ TEST_F(CameraRays, FilterFlagsAndPasses) {
       {"short of the wall", {0, 0, 0}, {4, 0, 0}, 0, false, 2},
       {"null direction", {4.99995f, 0, 0}, {9e-5f, 0, 0}, 0, false, 0},
       {"just beyond null", {4.9999f, 0, 0}, {2e-4f, 0, 0}, 0, true, 1},
+      {"beyond null in y only", {4.99995f, 0, 0}, {9e-5f, 2e-4f, 0}, 0, true, 1},
+      {"beyond null in z only", {4.99995f, 0, 0}, {9e-5f, 0, 2e-4f}, 0, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,12 +113,15 @@ TEST_F(CameraRays, CachedSlotsCastOncePerInterval) {
 }
 
 // A slot waits for its frame count too; the cached hit keeps the hit's
-// flags.
+// element flags and surface flags apart.
 TEST_F(CameraRays, FrameCountAndSlotFlags) {
   C()->af_RaySlotInterval[3] = 0.0f;
   C()->af_RaySlotMinCount[3] = 2.0f;
   CAM_Main_ResetRayCache(camera_);
   OBJ_tdst_GameObject* wall = WallAtX(5);
+  COL_GetCobSet(wall)->dpst_Cobs.get()[0]->uc_Flags = 0x15;
+  const i32 surface = AI_EvalFunc_COLGetReportSurfaceFlags_C(wall, 0xffff);
+  ASSERT_NE(surface, 0x15);
   std::vector<size_t> casts;
   for (i32 frame = 0; frame < 5; ++frame) {
     calls_.Clear();
@@ -123,8 +129,10 @@ TEST_F(CameraRays, FrameCountAndSlotFlags) {
     casts.push_back(Tests());
   }
   EXPECT_EQ(casts, (std::vector<size_t>{1, 0, 0, 0, 1}));
-  EXPECT_EQ(C()->mi_RaySlotCobFlags[3], AI_EvalFunc_COLGetCobElementFlags_C(wall));
-  EXPECT_EQ(C()->mi_LastHitCobFlags, AI_EvalFunc_COLGetCobElementFlags_C(wall));
+  EXPECT_EQ(C()->mi_RaySlotCobFlags[3], 0x15);
+  EXPECT_EQ(C()->mi_LastHitCobFlags, 0x15);
+  EXPECT_EQ(C()->mi_RaySlotSurface[3], surface);
+  EXPECT_EQ(C()->mi_LastHitSurface, surface);
 }
 
 // Moving the camera makes every slot due at once and forgets the last hit.

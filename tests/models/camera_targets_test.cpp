@@ -59,6 +59,18 @@ TEST_F(CameraTargets, ZShiftFromCombatAndZone) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::to_string(source) + " x " + std::to_string(c.x));
       Shape(-4.0f, 4.0f, c.offset, 1.5f);
+      // The set not asked for has a shape of its own.
+      if (source == 0) {
+        C()->mf_Cur_Combat_TrajMin = -2.0f;
+        C()->mf_Cur_Combat_TrajMax = 9.0f;
+        C()->mf_Cur_ZShiftOffset = 0.7f;
+        C()->mf_Cur_ZShiftExponent = 1.1f;
+      } else {
+        Z(0)->mf_TrajMin = -2.0f;
+        Z(0)->mf_TrajMax = 9.0f;
+        Z(0)->mf_ZShiftOffset = 0.7f;
+        Z(0)->mf_ZShiftExponent = 1.1f;
+      }
       C()->mf_TrajDistance = c.x;
       calls_.Clear();
       EXPECT_NEAR(ZShift(source), c.want, 1e-4);
@@ -184,19 +196,20 @@ TEST_F(CameraTargets, TargetsBringTheZonesCombatSettings) {
   Z(0)->mf_Combat_ZShiftOffset = 0.3f;
   Z(0)->mf_Combat_HeightFar = 1.0f;
   Z(0)->mf_Combat_HeightNear = 2.0f;
-  Z(0)->mv_Combat_TargetOffset = V{0, 0, 1};
+  Z(0)->mv_Combat_TargetOffset = V{0.5f, -0.25f, 1};
   OBJ_tdst_GameObject* enemy = InWorld({1, 0, 0});
   const struct {
     bool target;
     i32 combat;
-    float max, min, exponent;
+    float max, min, exponent, offset, far, near;
+    V targetOffset;
     i32 changed;
     size_t reports;
   } cases[] = {
-      {false, 1, 9.0f, 8.0f, 7.0f, 0, 0},
-      {true, 1, 5.0f, 2.0f, 2.0f, 1, 1},
-      {true, 0, 4.0f, -4.0f, 1.5f, 1, 0},
-      {false, 0, 9.0f, 8.0f, 7.0f, 0, 0},
+      {false, 1, 9.0f, 8.0f, 7.0f, 0.7f, 6.0f, 5.0f, {6, 7, 8}, 0, 0},
+      {true, 1, 5.0f, 2.0f, 2.0f, 0.3f, 1.0f, 2.0f, {0.5f, -0.25f, 1}, 1, 1},
+      {true, 0, 4.0f, -4.0f, 1.5f, 0.2f, 1.2f, 3.0f, {0, 0, 2}, 1, 0},
+      {false, 0, 9.0f, 8.0f, 7.0f, 0.7f, 6.0f, 5.0f, {6, 7, 8}, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.target) + std::to_string(c.combat));
@@ -205,12 +218,22 @@ TEST_F(CameraTargets, TargetsBringTheZonesCombatSettings) {
     C()->mf_Cur_Combat_TrajMax = 9.0f;
     C()->mf_Cur_Combat_TrajMin = 8.0f;
     C()->mf_Cur_ZShiftExponent = 7.0f;
+    C()->mf_Cur_ZShiftOffset = 0.7f;
+    C()->mf_Cur_Combat_HeightFar = 6.0f;
+    C()->mf_Cur_Combat_HeightNear = 5.0f;
+    C()->mv_Cur_TargetOffset = V{6, 7, 8};
     C()->mi_CombatSettingsChanged = 0;
     calls_.Clear();
     fnv_UpdateTargetList(camera_);
     EXPECT_EQ(C()->mf_Cur_Combat_TrajMax, c.max);
     EXPECT_EQ(C()->mf_Cur_Combat_TrajMin, c.min);
     EXPECT_EQ(C()->mf_Cur_ZShiftExponent, c.exponent);
+    EXPECT_EQ(C()->mf_Cur_ZShiftOffset, c.offset);
+    EXPECT_EQ(C()->mf_Cur_Combat_HeightFar, c.far);
+    EXPECT_EQ(C()->mf_Cur_Combat_HeightNear, c.near);
+    EXPECT_EQ(C()->mv_Cur_TargetOffset.x, c.targetOffset.x);
+    EXPECT_EQ(C()->mv_Cur_TargetOffset.y, c.targetOffset.y);
+    EXPECT_EQ(C()->mv_Cur_TargetOffset.z, c.targetOffset.z);
     EXPECT_EQ(C()->mi_CombatSettingsChanged, c.changed);
     EXPECT_EQ(calls_.Named("AIC_ReportError").size(), c.reports);
   }

@@ -414,18 +414,21 @@ TEST_F(CameraUpdate, SkipButtons) {
 }
 
 // The hero counts as moving (and button 7 opens no look view) once he is
-// more than 0.1 from where the update saw him last, unless the zone puts
-// the camera on him or he is in state 1092.
+// more than 0.1 from where the update saw him last (counted in space, not
+// per axis), unless the zone puts the camera on him or he is in state 1092.
 TEST_F(CameraUpdate, AHeroMovingMoreThanATenthKeepsTheLookViewShut) {
   const struct {
-    float moved;
+    V moved;
     i32 onActor, state, view;
-  } cases[] = {{0.1f, 0, 0, 1}, {0.11f, 0, 0, 0}, {0.5f, 1, 0, 1}, {0.5f, 0, 1092, 1}};
+  } cases[] = {{{0.1f, 0, 0}, 0, 0, 1},     {{0.11f, 0, 0}, 0, 0, 0},   {{0, 0, 0.11f}, 0, 0, 0},
+               {{0.08f, 0.08f, 0}, 0, 0, 0}, {{0.05f, 0, 0.05f}, 0, 0, 1}, {{0.5f, 0, 0}, 1, 0, 1},
+               {{0.5f, 0, 0}, 0, 1092, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.moved) + " " + std::to_string(c.onActor) + " " + std::to_string(c.state));
+    SCOPED_TRACE(testing::Message() << c.moved.x << " " << c.moved.y << " " << c.moved.z << " " << c.onActor << " "
+                                    << c.state);
     Z(0)->mi_CameraOnActor = c.onActor;
     HeroVar(1204, c.state);
-    Move(heroObject_, {c.moved, 0, 0});
+    Move(heroObject_, c.moved);
     C()->mv_LastHeroPosition = V{0, 0, 0};
     C()->mi_ViewMode = 0;
     C()->mi_ZoneChanged = 0;

@@ -227,6 +227,42 @@ TEST_F(CameraZoneChoice, SameTrajectoryAsPrevious) {
   EXPECT_EQ(out, 0);
 }
 
+// Any one of the seven settings differing alone tells the trajectories
+// apart.
+TEST_F(CameraZoneChoice, EachTrajectorySettingCounts) {
+  C()->mo_CurrentZone.Set(zones_[0]);
+  C()->mo_PreviousZone.Set(zones_[1]);
+  using ZV = CAM_Zone_tdst_Vars;
+  const struct {
+    const char* what;
+    float ZV::*field;
+  } cases[] = {{"max", &ZV::mf_TrajMax},
+               {"min", &ZV::mf_TrajMin},
+               {"exponent", &ZV::mf_ZShiftExponent},
+               {"offset", &ZV::mf_ZShiftOffset},
+               {"start distance", &ZV::mf_UseStartTrajDistance},
+               {"parameter A", &ZV::mf_TrajParamA},
+               {"parameter B", &ZV::mf_TrajParamB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (i32 z : {0, 1}) {
+      Z(z)->mf_TrajMax = 6;
+      Z(z)->mf_TrajMin = 2;
+      Z(z)->mf_ZShiftExponent = 1.5f;
+      Z(z)->mf_ZShiftOffset = 0.2f;
+      Z(z)->mf_UseStartTrajDistance = 1;
+      Z(z)->mf_TrajParamA = 1;
+      Z(z)->mf_TrajParamB = 2;
+    }
+    i32 out = -1;
+    CAM_Main_SameTrajectoryAsPrevious(camera_, &out);
+    EXPECT_EQ(out, 1);
+    Z(1)->*c.field += 0.5f;
+    CAM_Main_SameTrajectoryAsPrevious(camera_, &out);
+    EXPECT_EQ(out, 0);
+  }
+}
+
 // The behaviour of the current zone's type; none without a tracked actor.
 TEST_F(CameraZoneChoice, SelectBehaviourAndState1092) {
   C()->mo_CurrentZone.Set(zones_[0]);

@@ -179,7 +179,7 @@ TEST_F(CameraZoneEntry, CutToZone) {
   OBJ_tdst_GameObject* waypoint = Loose();
   OBJ_tdst_GameObject* target = Loose();
   Move(waypoint, {3, 4, 5});
-  Move(target, {13, 14, 5});
+  Move(target, {13, 9, 7});
   Z(1)->mo_Waypoint.Set(waypoint);
   Z(1)->mo_LookAtObject.Set(target);
   Z(1)->mf_FieldOfView = 0.75f;
@@ -195,7 +195,7 @@ TEST_F(CameraZoneEntry, CutToZone) {
     Z(0)->mi_CutDisplayEffect = effect;
     C()->mi_CutPending = 1;
     C()->mi_FreeReset = 0;
-    C()->mv_MoveSinceCut = V{1, 1, 1};
+    C()->mv_MoveSinceCut = V{1, 2, 3};
     AI_EvalFunc_WORSetDisplayFloat_C(0.5f);
     InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyCutToZone);
     AI_gpst_CurrentFunction = Function(CAM_C_KeyCutToZone);
@@ -205,8 +205,12 @@ TEST_F(CameraZoneEntry, CutToZone) {
     EXPECT_EQ(At(camera_).y, 4.0f);
     EXPECT_EQ(C()->mv_CutPosition.z, 5.0f);
     EXPECT_EQ(C()->mv_MoveSinceCut.x, 0.0f);
-    EXPECT_NEAR(C()->mv_ViewDirection.x, 0.70710678f, 1e-6f);
-    EXPECT_NEAR(C()->mv_ViewDirection.y, 0.70710678f, 1e-6f);
+    EXPECT_EQ(C()->mv_MoveSinceCut.y, 0.0f);
+    EXPECT_EQ(C()->mv_MoveSinceCut.z, 0.0f);
+    // Toward the target: (10, 5, 2) over its length.
+    EXPECT_NEAR(C()->mv_ViewDirection.x, 0.8804509f, 1e-6f);
+    EXPECT_NEAR(C()->mv_ViewDirection.y, 0.4402255f, 1e-6f);
+    EXPECT_NEAR(C()->mv_ViewDirection.z, 0.1760902f, 1e-6f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_CAMGetFieldOfView_C(0), 0.75f);
     EXPECT_EQ(C()->mi_FreeReset, 1);
     EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyFreeCamera));

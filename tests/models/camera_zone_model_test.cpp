@@ -192,7 +192,7 @@ TEST_F(CameraZoneModel, InitTakesTheWorldBox) {
 // loop and stops track 2; a standard zone without waypoint is reported.
 TEST_F(CameraZoneModel, InitReference) {
   OBJ_tdst_GameObject* reference = Loose();
-  const V at{3, 4, 5}, sight{0, 1, 0};
+  const V at{3, 4, 5}, sight{0.6f, 0.8f, 0};
   AI_EvalFunc_OBJSetPosition_C(reference, &at);
   AI_EvalFunc_OBJSetSight_C(reference, &sight);
   const struct {
@@ -216,7 +216,9 @@ TEST_F(CameraZoneModel, InitReference) {
     const V keptLocal = c.kept ? local : V{9, 9, 9}, keptSight = c.kept ? s : V{9, 9, 9};
     EXPECT_EQ(Z(2)->mv_ReferenceLocalPos.x, keptLocal.x);
     EXPECT_EQ(Z(2)->mv_ReferenceLocalPos.z, keptLocal.z);
+    EXPECT_EQ(Z(2)->mv_ReferenceSight.x, keptSight.x);
     EXPECT_EQ(Z(2)->mv_ReferenceSight.y, keptSight.y);
+    EXPECT_EQ(Z(2)->mv_ReferenceSight.z, keptSight.z);
     EXPECT_EQ(InstanceOf(zones_[2])->apst_Tracks[0].get(), Function(CAM_C_KeyZoneMessages));
     EXPECT_EQ(InstanceOf(zones_[2])->apst_Tracks[2].get(), nullptr);
     EXPECT_EQ(calls_.Named("CAM_Report").size(), c.reports);

@@ -247,18 +247,19 @@ TEST_F(CameraZone, ClampToBox) {
   EXPECT_EQ(calls_.calls, Strings{"CAM_Report No waypoint associated with the zone"});
 }
 
-// With min 2, max 6.2, far (0, 10, 0) and near (0, 4, 0) the point at
-// distance 4 is (0, 7, 0); beyond 6.0 the far point, below 2 the near one;
-// equal far and near points give the near point.
+// With min 2, max 6.2, far (2, 10, 3) and near (-2, 4, 1) the point at
+// distance 4 is (0, 7, 2); beyond 6.0 the far point, below 2 the near one;
+// far and near points apart on one axis only still blend; equal far and
+// near points give the near point.
 TEST_F(CameraZone, TrajectoryPoint) {
   V0()->mf_TrajMin = 2.0f;
   V0()->mf_TrajMax = 6.2f;
-  V0()->mv_TrajectoryFar = {0, 10, 0};
-  V0()->mv_TrajectoryNear = {0, 4, 0};
+  V0()->mv_TrajectoryFar = {2, 10, 3};
+  V0()->mv_TrajectoryNear = {-2, 4, 1};
   const struct {
     float d;
     V want;
-  } cases[] = {{4.0f, {0, 7, 0}}, {7.0f, {0, 10, 0}}, {1.0f, {0, 4, 0}}, {6.0f, {0, 10, 0}}, {2.0f, {0, 4, 0}}};
+  } cases[] = {{4.0f, {0, 7, 2}}, {7.0f, {2, 10, 3}}, {1.0f, {-2, 4, 1}}, {6.0f, {2, 10, 3}}, {2.0f, {-2, 4, 1}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.d);
     C()->mf_TrajDistance = c.d;
@@ -266,12 +267,22 @@ TEST_F(CameraZone, TrajectoryPoint) {
     CAM_Zone_GetTrajectoryPoint(zone_, &out);
     ExpectV(out, c.want, 1e-5f);
   }
-  V0()->mv_TrajectoryFar = {0, 4, 0};
+  const struct {
+    V far, want;
+  } oneAxis[] = {{{2, 4, 1}, {0, 4, 1}}, {{-2, 4, 3}, {-2, 4, 2}}};
+  for (const auto& c : oneAxis) {
+    V0()->mv_TrajectoryFar = c.far;
+    C()->mf_TrajDistance = 4.0f;
+    V out{};
+    CAM_Zone_GetTrajectoryPoint(zone_, &out);
+    ExpectV(out, c.want, 1e-5f);
+  }
+  V0()->mv_TrajectoryFar = {-2, 4, 1};
   for (float d : {1.0f, 4.0f, 9.0f}) {
     C()->mf_TrajDistance = d;
     V out{};
     CAM_Zone_GetTrajectoryPoint(zone_, &out);
-    ExpectV(out, {0, 4, 0});
+    ExpectV(out, {-2, 4, 1});
   }
 }
 

@@ -56,40 +56,40 @@ TEST_F(CombatOrders, OrdersByKind) {
 
 // Kind 1 to an area node: a point of its radius on the grid, at least 2.5
 // from the actor, sent from the node with direction (1, 0, 0); a radius in
-// which no point is that far (the actor at the centre): the node's own
-// position.
+// which no point is that far (the actor near the centre): the node's own
+// position, not the actor's.
 TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
   LoadLayout(true, kNodeModel);
-  OBJ_tdst_GameObject* actor = Actor({8, 8, 0});
-  OBJ_tdst_GameObject* node = Node({8, 8, 0}, 2);
+  OBJ_tdst_GameObject* actor = Actor({8.5f, 7.25f, 0});
+  OBJ_tdst_GameObject* node = Node({8, 7, 0}, 2);
   u8* nv = Navigation_Vars(node->pst_Behaviour->pst_AIInstance.get());
   ASSERT_NE(nv, nullptr);
   MOD_SetFloat(nv, NAVIGATION_C_Radius, 6.0f);
   AI_tdst_Message m = Build(actor, node, 1);
   EXPECT_EQ(calls_.Named("ActorModels_FindPointInNodeRadius"),
-            Strings{"ActorModels_FindPointInNodeRadius " + S(node) + " 8 8 0"});
+            Strings{"ActorModels_FindPointInNodeRadius " + S(node) + " 8.5 7.25 0"});
   EXPECT_EQ(m.i_Id, 2048);
   EXPECT_EQ(m.i_Type, 1);
   EXPECT_EQ(m.pst_Sender.get(), node);
-  const float away = std::hypot(m.st_Vector1.x - 8.0f, m.st_Vector1.y - 8.0f);
-  EXPECT_GE(away, 2.5f);
-  EXPECT_LE(away, 6.0f + 1e-4f);
+  EXPECT_GE(std::hypot(m.st_Vector1.x - 8.5f, m.st_Vector1.y - 7.25f), 2.5f);
+  EXPECT_LE(std::hypot(m.st_Vector1.x - 8.0f, m.st_Vector1.y - 7.0f), 6.0f + 1e-4f);
   EXPECT_EQ(m.st_Vector1.z, 0.0f);
   EXPECT_EQ(m.st_Vector2.x, 1.0f);
   EXPECT_EQ(m.st_Vector2.y, 0.0f);
-  MOD_SetFloat(nv, NAVIGATION_C_Radius, 2.0f);
+  MOD_SetFloat(nv, NAVIGATION_C_Radius, 1.5f);
   m = Build(actor, node, 1);
   EXPECT_EQ(m.st_Vector1.x, 8.0f);
-  EXPECT_EQ(m.st_Vector1.y, 8.0f);
+  EXPECT_EQ(m.st_Vector1.y, 7.0f);
   EXPECT_EQ(m.st_Vector1.z, 0.0f);
   // The height counts in the distance: from 3 above the centre every point
   // of that radius is far enough, and the first is taken.
   {
-    const V above{8, 8, 3};
+    MOD_SetFloat(nv, NAVIGATION_C_Radius, 2.0f);
+    const V above{8, 7, 3};
     V p{0, 0, 0};
     ActorModels_FindPointInNodeRadius(node, &above, &p);
-    EXPECT_LE(std::hypot(p.x - 8.0f, p.y - 8.0f), 2.0f + 1e-4f);
-    EXPECT_GT(std::hypot(p.x - 8.0f, p.y - 8.0f), 0.0f);
+    EXPECT_LE(std::hypot(p.x - 8.0f, p.y - 7.0f), 2.0f + 1e-4f);
+    EXPECT_GT(std::hypot(p.x - 8.0f, p.y - 7.0f), 0.0f);
   }
   // No node, or an object without the node's variables: no point.
   const V from{8, 8, 0};

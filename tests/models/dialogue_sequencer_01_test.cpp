@@ -91,17 +91,18 @@ TEST_F(Sequencer01, PhaseThreeWaitsForTheHeroInsideItsChannel) {
 }
 
 // Each leave of channel 4 writes the exit side: 1 unless the hero moves
-// along (0, -1, 0).
+// along (0, -1, 0); a sideways speed does not count.
 TEST_F(Sequencer01, EveryLeaveOfChannelFourWritesTheExitSide) {
   Start01();
   struct Case {
-    float y;
+    float x, y;
     i32 side;
-  } cases[] = {{-1.0f, 0}, {0.0f, 1}, {1.0f, 1}, {-0.5f, 0}};
+  } cases[] = {{0.0f, -1.0f, 0}, {0.0f, 0.0f, 1},  {0.0f, 1.0f, 1},
+               {0.0f, -0.5f, 0}, {-1.0f, 0.0f, 1}, {2.0f, -0.5f, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.y);
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
     MOD_SetInt(exit_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 496, 7);
-    HeroSpeed(0.0f, c.y);
+    HeroSpeed(c.x, c.y);
     Play({{-1, 350, 4, {}}});
     EXPECT_EQ(ExitSide(), 7);
     Play({{-1, 351, 4, {}}});
