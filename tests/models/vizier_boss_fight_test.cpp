@@ -302,13 +302,15 @@ TEST_F(VizierBossFight, AttackAction) {
 TEST_F(VizierBossFight, WatchAsksForAMoveWhenTheHeroIsNearOrFar) {
   const struct {
     float d2;
+    i32 interaction;
     std::vector<std::pair<i32, i32>> sent;
-  } cases[] = {{1.0f, {{10002, 100009}}}, {9.0f, {}}, {16.0f, {{10002, 100001}}}};
+  } cases[] = {{1.0f, 0, {{10002, 100009}}}, {2.1f, 0, {}},  {9.0f, 0, {}}, {14.9f, 0, {}},
+               {16.0f, 0, {{10002, 100001}}}, {1.0f, 2, {}}, {1.0f, 3, {}}, {1.0f, 4, {{10002, 100009}}}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.d2);
+    SCOPED_TRACE(testing::Message() << c.d2 << " interaction " << c.interaction);
     Vizier_Boss_EnterBehaviour(boss_, 11);
     Run(Vizier_Boss_DoWatch);
-    Set(VB::i_HeroInteraction, 0);
+    Set(VB::i_HeroInteraction, c.interaction);
     SetV(VB::v_Pos, {0.0f, 0.0f, 0.0f});
     SetV(VB::v_HeroPos, {std::sqrt(c.d2), 0.0f, 0.0f});
     SelfMessages();
