@@ -86,6 +86,27 @@ TEST_F(VizierBossFight, CountersInARow) {
   }
 }
 
+// A counter lowers the counter chance by the counter drop, a refusal of a
+// wall attack by the wall drop, and restarts the count.
+TEST_F(VizierBossFight, CounterAndRefusalLowerTheChanceByTheirOwnDrops) {
+  Engaged(2.0f, 2);
+  Set(VB::i_CounterChance, 100);
+  Set(VB::i_CounterChanceDrop, 30);
+  Set(VB::i_WallChanceDrop, 7);
+  Set(VB::i_CounterCount, 0);
+  Set(VB::i_Behaviour, 11);
+  ASSERT_EQ(React(), 1);
+  EXPECT_EQ(Int(VB::i_CounterChance), 70);
+  EXPECT_EQ(Int(VB::i_CounterCount), 1);
+  // Past the gate (5 + 2 is not below 70 / 10), away from watching: refused.
+  Set(VB::i_CounterCount, 5);
+  Set(VB::i_Behaviour, 1);
+  EXPECT_EQ(React(), 0);
+  EXPECT_EQ(Int(VB::i_RefusedCount), 1);
+  EXPECT_EQ(Int(VB::i_CounterChance), 63);
+  EXPECT_EQ(Int(VB::i_CounterCount), 0);
+}
+
 // A refusal bars reactions for 2 seconds from the rounded time stamp; then
 // the count is reset and reactions come back.
 TEST_F(VizierBossFight, RefusalPause) {
