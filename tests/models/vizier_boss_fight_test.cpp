@@ -107,6 +107,35 @@ TEST_F(VizierBossFight, CounterAndRefusalLowerTheChanceByTheirOwnDrops) {
   EXPECT_EQ(Int(VB::i_CounterCount), 0);
 }
 
+// A refusal lowers both chances of its path by that path's drop and restarts
+// both counts: in strike back the freeze and guard chances, elsewhere the
+// freeze and dodge chances. Each count stands at its gate.
+TEST_F(VizierBossFight, ARefusalLowersBothChancesOfItsPath) {
+  const struct {
+    i32 behaviour;
+    u32 first, firstCount, second, secondCount;
+  } cases[] = {{6, VB::i_FreezeChanceStrike, VB::i_FreezeCountStrike, VB::i_GuardChanceStrike, VB::i_GuardCount},
+               {1, VB::i_FreezeChance, VB::i_FreezeCount, VB::i_DodgeChance, VB::i_DodgeCount}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    Engaged(2.0f, 0);
+    Set(VB::i_Behaviour, c.behaviour);
+    Set(VB::i_StrikeChanceDrop, 5);
+    Set(VB::i_DodgeChanceDrop, 4);
+    Set(c.first, 60);
+    Set(c.firstCount, 4);  // 4 + 2 is not below 6
+    Set(c.second, 50);
+    Set(c.secondCount, 3);  // 3 + 2 is not below 5
+    EXPECT_EQ(React(), 0);
+    EXPECT_EQ(Int(VB::i_RefusedCount), 1);
+    const i32 drop = c.behaviour == 6 ? 5 : 4;
+    EXPECT_EQ(Int(c.first), 60 - drop);
+    EXPECT_EQ(Int(c.second), 50 - drop);
+    EXPECT_EQ(Int(c.firstCount), 0);
+    EXPECT_EQ(Int(c.secondCount), 0);
+  }
+}
+
 // A refusal bars reactions for 2 seconds from the rounded time stamp; then
 // the count is reset and reactions come back.
 TEST_F(VizierBossFight, RefusalPause) {
