@@ -331,7 +331,9 @@ TEST_F(VizierBossFight, AttackAction) {
     std::set<i32> actions;
   } cases[] = {{0.0f, 1.3f, 0, 0, {21}},        {1.9f, 0.0f, 0, 0, {22}},          {-1.9f, 0.0f, 0, 0, {23}},
                {0.0f, 2.2f, 0, 0, {23, 24, 25}}, {0.0f, 2.5f, 0, 0, {24, 25}},      {0.0f, 1.0f, 220, 0, {24}},
-               {0.0f, 1.0f, 230, 0, {24}},       {0.0f, 1.0f, 0, -10, {24}}};
+               {0.0f, 1.0f, 230, 0, {24}},       {0.0f, 1.0f, 0, -10, {24}},
+               // Just past the squared distances 2 and 4.
+               {0.0f, 1.5f, 0, 0, {23}},         {1.45f, 1.45f, 0, 0, {23, 24, 25}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " rating " << c.rating);
     Place(heroObj_, {4.5f + c.dx, 4.5f + c.dy, 0.0f});
