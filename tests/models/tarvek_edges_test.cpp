@@ -378,6 +378,7 @@ TEST_F(TarvekEdges, CornerPointMovesAlongTheFirstLineByTheOffset) {
       {{2, -2, 5}, {2, 2, -3}, {0, -1, 0}, 0, {2, 0, 0}},       // heights ignored
       {{0, 1, 0}, {4, 1, 0}, {0, 1, 0}, 0.5f, b},                // parallel
       {{0, 1, 0}, {4, 1.05f, 0}, {0, 1, 0}, 0.5f, b},            // within a degree
+      {{0, 1, 0}, {4, 1.1f, 0}, {0, 1, 0}, 0.5f, {-0.5f, 0, 0}},  // 1.4 degrees: met at x 0
       {{4, 1, 0}, {0, 1, 0}, {0, 1, 0}, 0.5f, b},                // antiparallel
   };
   for (const Case& c : cases) {

@@ -84,6 +84,7 @@ TEST_F(TarvekFightInput, ALockedStanceCountsNoPressesAndTriesNoTargetedAttack) {
     EXPECT_EQ(v->mi_AttackPresses, c.counted ? 4 : 3);
     // Outside state 1120 a counted press clears the hold marks.
     EXPECT_EQ(v->b_GuardEntry, c.counted && c.subState != 1120 ? 0 : 1);
+    EXPECT_EQ(v->i_FightHoldMark, c.counted && c.subState != 1120 ? 0 : 1);
     const bool tried = !calls_.Named("Actor_Manager_fno_GetBestActorForMultiTarget").empty();
     EXPECT_EQ(tried, c.counted);
     EXPECT_EQ(v->mf_FightInputTime, ENG_gf_GameTime);

@@ -144,7 +144,7 @@ TEST_F(TarvekFrame, HandObjectsFollowTheBlendOnlyWhileItRuns) {
   AI_EvalFunc_OBJSetPosition_C(hand2, &h2);
   v_->i_HandPlacementMode = 0;
   v_->v_Hand1OffsetStart = {0.0f, 0.0f, 2.0f};
-  v_->v_Hand2OffsetStart = {0.0f, 0.0f, 2.0f};
+  v_->v_Hand2OffsetStart = {0.0f, 0.0f, 4.0f};
 
   // A finished blend places nothing; the offsets are still noted.
   v_->f_HandBlend = 1.0f;
@@ -164,6 +164,7 @@ TEST_F(TarvekFrame, HandObjectsFollowTheBlendOnlyWhileItRuns) {
   EXPECT_FLOAT_EQ(p.z, 1.5f);
   AI_EvalFunc_OBJGetPosition_C(hand2, &p);
   EXPECT_FLOAT_EQ(p.x, -0.5f);
+  EXPECT_FLOAT_EQ(p.z, 2.5f);  // from its own start offset
   EXPECT_FLOAT_EQ(v_->v_Hand2Offset.x, -0.5f);
 
   // The blend advances by its rate and stops at 1.

@@ -141,15 +141,20 @@ TEST_F(TarvekGeometry, DirectionsSnapToTheNearestAxisWithFortyFiveDegreesGivingM
 }
 
 TEST_F(TarvekGeometry, TheBoxTestIncludesItsFaces) {
-  const V a{1, 1, 1}, h{0.5f, 0.5f, 0.5f};
+  // Each axis has its own half-size: 0.5 across x, 0.25 across y, 1 up z.
+  const V a{1, 2, 3}, h{0.5f, 0.25f, 1.0f};
   struct Case {
     V b;
     i32 expected;
-  } cases[] = {{{1, 1, 1}, 1}, {{1.5f, 0.5f, 1.5f}, 1}, {{1.5f, 1, 1.51f}, 0}, {{0.4f, 1, 1}, 0}};
+  } cases[] = {{{1, 2, 3}, 1},         {{1.5f, 1.75f, 4}, 1},  {{0.5f, 2.25f, 2}, 1},  // on the faces
+               {{1.51f, 2, 3}, 0},     {{0.49f, 2, 3}, 0},                             // past x
+               {{1, 2.3f, 3}, 0},      {{1, 1.7f, 3}, 0},                              // past y, within 0.5
+               {{1, 2, 3.9f}, 1},      {{1, 2, 2.1f}, 1},                              // within z, past 0.5
+               {{1, 2, 4.01f}, 0}};
   for (const Case& c : cases) {
     i32 out = -1;
     Tarvek_fn_bIsWithinBox(hero_, &a, &c.b, &h, &out);
-    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(out, c.expected) << c.b.x << " " << c.b.y << " " << c.b.z;
   }
 }
 
@@ -279,24 +284,24 @@ TEST_F(TarvekGeometry, TheRandomSpeedHasTheAskedHorizontalLengthAndVerticalPart)
 
 TEST_F(TarvekGeometry, TheSlideMovesTowardTheFirstStepPosition) {
   Tarvek_tdst_Vars* v = Vars();
-  v->av_StepPosition[0] = V{10, 10, 10};
+  v->av_StepPosition[0] = V{10, 20, 30};
   ENG_gf_FrameTime = 0.02f;
   v->i_CurrentAction = 1;
   Tarvek_fn_SlideToTarget(hero_, 10.0f);  // k = 0.2: x and y only
   V now;
   AI_EvalFunc_OBJGetPosition_C(hero_, &now);
-  ExpectVec(now, V{2, 2, 0}, 1e-5f);
+  ExpectVec(now, V{2, 4, 0}, 1e-5f);
   v->i_CurrentAction = 405;
   Tarvek_fn_SlideToTarget(hero_, 1000.0f);  // k clamped to 1, all three
   AI_EvalFunc_OBJGetPosition_C(hero_, &now);
-  ExpectVec(now, V{10, 10, 10}, 1e-5f);
+  ExpectVec(now, V{10, 20, 30}, 1e-5f);
   // A target or rate that is not a number leaves the hero where it is.
   v->av_StepPosition[0] = V{std::nanf(""), 0, 0};
   Tarvek_fn_SlideToTarget(hero_, 10.0f);
   v->av_StepPosition[0] = V{0, 0, 0};
   Tarvek_fn_SlideToTarget(hero_, std::nanf(""));
   AI_EvalFunc_OBJGetPosition_C(hero_, &now);
-  ExpectVec(now, V{10, 10, 10}, 1e-5f);
+  ExpectVec(now, V{10, 20, 30}, 1e-5f);
 }
 
 }  // namespace

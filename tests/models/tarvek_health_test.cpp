@@ -102,7 +102,7 @@ TEST_F(TarvekHealth, PowerUnitsFillTanksThenTheGaugeAndRaiseItsCapacity) {
   } cases[] = {
       {"a tank", 2, 4, 0, 4, 0, 3, 0, 4, 1, {4, 5}},
       {"the gauge", 4, 4, 1, 4, 0, 4, 2, 4, 1, {8, 5}},
-      {"full: still counts", 4, 4, 4, 4, 3, 4, 4, 4, 4, {8, 5}},
+      {"full: still counts", 4, 4, 6, 6, 3, 4, 6, 6, 4, {8, 5}},  // held at its own maximum
       {"the 16th raises by 2", 4, 4, 4, 4, 15, 4, 6, 6, 0, {8, 6}},
       {"up to twice the tanks", 4, 4, 5, 7, 15, 4, 8, 8, 0, {8, 6}},
       {"at twice no more counting", 4, 4, 8, 8, 3, 4, 8, 8, 3, {8}},

@@ -204,7 +204,7 @@ TEST_F(Holds, TheGroundBeyondTheEdgeDecidesBetweenDropAndHang) {
 TEST_F(Holds, WhileClimbingTheHeroTurnsAndSlidesTowardTheTarget) {
   Tarvek_tdst_Vars* v = Vars();
   v->b_ClimbHasTarget = 1;
-  v->v_ClimbTarget = MATH_tdst_Vector{1, 1, 5};
+  v->v_ClimbTarget = MATH_tdst_Vector{1, 2, 5};
   v->v_RefSight = MATH_tdst_Vector{1, 0, 0};  // the hero turns toward -x
   v->f_EdgeClimbStartTime = ENG_gf_GameTime - 0.1f;
   Stage(150);
@@ -212,7 +212,7 @@ TEST_F(Holds, WhileClimbingTheHeroTurnsAndSlidesTowardTheTarget) {
   MATH_tdst_Vector p = Pos();
   EXPECT_GT(p.x, 0.0f);
   EXPECT_LT(p.x, 1.0f);
-  EXPECT_FLOAT_EQ(p.y, p.x);
+  EXPECT_FLOAT_EQ(p.y, 2.0f * p.x);  // along the way to (1, 2)
   EXPECT_EQ(p.z, 0.0f);  // its own height kept
   EXPECT_LT(SightNow().x, 0.0f);
   EXPECT_EQ(v->b_ClimbHasTarget, 1);

@@ -160,6 +160,17 @@ TEST_F(TarvekInput, TheStickConeReadsTheChosenReading) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 0);
   EXPECT_EQ(narrow, 0);
+  // The angle is the chosen reading's too: the move stick pushed as far,
+  // but outside the cone.
+  v->f_MoveStickRatio = 0.9f;
+  v->f_MoveStickAngle = -0.7f;
+  Tarvek_fn_bIsStickInCone(hero_, 0.5f, 0.25f, 0, &first);
+  Tarvek_fn_bIsStickInCone(hero_, 0.5f, 0.25f, 1, &second);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  v->f_MoveStickAngle = -0.3f;  // within the cone on the negative side
+  Tarvek_fn_bIsStickInCone(hero_, 0.5f, 0.25f, 1, &second);
+  EXPECT_EQ(second, 1);
 }
 
 TEST_F(TarvekInput, AStickInTheDeadZoneAnswersZeroAndTakesTheCameraAxes) {

@@ -202,7 +202,7 @@ class TarvekPivot : public airtest::HeroAir {
   void Pivot(float duration) {
     LoadHero({}, airtest::kPivotKey);
     Tarvek_tdst_Vars* v = Vars();
-    v->v_OrientStartPos = {5, 5, 1};
+    v->v_OrientStartPos = {5, 3, 1};
     v->v_OrientStartSight = {1, 0, 0};
     v->av_StepSight[0] = {0, 1, 0};
     v->af_TurnDuration[0] = duration;
@@ -213,7 +213,7 @@ class TarvekPivot : public airtest::HeroAir {
   }
   float Radius() {
     const MATH_tdst_Vector p = Position();
-    return std::hypot(p.x - 5.0f, p.y - 5.0f);
+    return std::hypot(p.x - 5.0f, p.y - 3.0f);
   }
   void ExpectFlownOff() {
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), nullptr);
@@ -235,12 +235,12 @@ TEST_F(TarvekPivot, TheHeroCirclesThePointAt0_7AndFliesOffAtTheEnd) {
     EXPECT_FLOAT_EQ(Position().z, 1.0f) << i;
     // Facing the point.
     const MATH_tdst_Vector p = Position(), s = Sight();
-    EXPECT_NEAR(s.x * (5.0f - p.x) + s.y * (5.0f - p.y), 0.7f, 1e-4f) << i;
+    EXPECT_NEAR(s.x * (5.0f - p.x) + s.y * (3.0f - p.y), 0.7f, 1e-4f) << i;
     EXPECT_EQ(Track(2), Function(airtest::kPivotKey)) << i;
   }
   for (int i = 0; i < 2; ++i) Frame();
   EXPECT_NEAR(Position().x, 5.0f, 1e-5f);
-  EXPECT_NEAR(Position().y, 4.3f, 1e-5f);
+  EXPECT_NEAR(Position().y, 2.3f, 1e-5f);
   ExpectFlownOff();
 }
 
@@ -251,7 +251,7 @@ TEST_F(TarvekPivot, ADurationOfZeroOrLessEndsTheTurnAtOnce) {
     Frame();
     EXPECT_NEAR(Sight().y, 1.0f, 1e-6f);
     EXPECT_NEAR(Position().x, 5.0f, 1e-6f);
-    EXPECT_NEAR(Position().y, 4.3f, 1e-6f);
+    EXPECT_NEAR(Position().y, 2.3f, 1e-6f);
     ExpectFlownOff();
     TearDown();
     SetUp();

@@ -63,6 +63,11 @@ TEST_F(TarvekOrient, StepsAreStoredRelativeToTheFatherExceptTheMarker) {
   EXPECT_EQ(v->ai_StepEndAction[1], -1);
   EXPECT_EQ(v->ao_StepFunction[1].get(), Function(leaftest::kOrientFunction));
   EXPECT_NE(Function(leaftest::kOrientFunction), nullptr);
+  // Only all three coordinates at 100000 make the marker.
+  Step(1, V{100000, 5, 0});
+  ExpectVec(v->av_StepPosition[1], V{99990, 5, 0});
+  Step(1, V{100000, 100000, 7});
+  ExpectVec(v->av_StepPosition[1], V{99990, 100000, 7});
   // Without a father the position is kept.
   AI_EvalFunc_OBJDetachFather_C(hero_);
   Step(0, V{12, 0, 0});
@@ -83,6 +88,9 @@ TEST_F(TarvekOrient, AStepOutsideTheTablesIsNotStored) {
 TEST_F(TarvekOrient, StartingAStepTakesTheStartPoseAndHandsTrackTwoToTheOrientFunction) {
   OBJ_tdst_GameObject* father = Loose();
   OBJ_pst_GetAbsoluteMatrix(father)->T = V{10, 0, 0};
+  // The father looks along +x, the hero along -y.
+  const V fatherSight{1, 0, 0};
+  AI_EvalFunc_OBJSetSight_C(father, &fatherSight);
   const V at{13, 1, 0}, speed{1, 2, 3};
   AI_EvalFunc_OBJSetPosition_C(hero_, &at);
   AI_EvalFunc_OBJSetFather_C(hero_, father);
@@ -93,7 +101,7 @@ TEST_F(TarvekOrient, StartingAStepTakesTheStartPoseAndHandsTrackTwoToTheOrientFu
   Tarvek_tdst_Vars* v = Vars();
   EXPECT_EQ(v->f_TurnStartTime, 12.0f);
   ExpectVec(v->v_OrientStartPos, V{3, 1, 0}, 1e-6f);
-  ExpectVec(v->v_OrientFatherSight, V{0, -1, 0});
+  ExpectVec(v->v_OrientFatherSight, V{1, 0, 0}, 1e-6f);
   ExpectVec(v->v_OrientStartSight, V{0, -1, 0});
   ExpectVec(v->v_OrientStartUp, V{0, 0, 1});
   EXPECT_EQ(v->b_OrientHoldStill, 1);

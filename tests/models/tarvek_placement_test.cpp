@@ -90,12 +90,19 @@ TEST_F(TarvekPlacement, ModeChangesStartBlends) {
   EXPECT_EQ(v->f_HandBlend, 0.0f);
   EXPECT_EQ(v->f_HandBlendRate, 3.0f);
 
-  // With the placements off, nothing changes.
-  v->b_FootPlacementOn = v->b_HandPlacementOn = 0;
+  // Each placement switched off alone keeps its own mode; the other's
+  // switch does not hold it.
+  v->b_FootPlacementOn = 0;
   Tarvek_fn_StartFootPlacementBlend(hero_, 3, 5.0f, 0.0f);
   Tarvek_fn_StartHandPlacementBlend(hero_, 3, 5.0f);
   EXPECT_EQ(v->i_FootPlacementMode, 0);
-  EXPECT_EQ(v->i_HandPlacementMode, 0);
+  EXPECT_EQ(v->i_HandPlacementMode, 3);
+  v->b_FootPlacementOn = 1;
+  v->b_HandPlacementOn = 0;
+  Tarvek_fn_StartFootPlacementBlend(hero_, 4, 5.0f, 0.0f);
+  Tarvek_fn_StartHandPlacementBlend(hero_, 4, 5.0f);
+  EXPECT_EQ(v->i_FootPlacementMode, 4);
+  EXPECT_EQ(v->i_HandPlacementMode, 3);
 }
 
 TEST_F(TarvekPlacement, OnFlatGroundTheBodyDropFallsTowardZero) {

@@ -287,6 +287,9 @@ TEST_F(PushPull, TheStickChoosesTheMode) {
       {0.25f, 0.0f, 6, 277}, {0.3f, 0.0f, 4, 278},  {0.3f, 0.7f, 6, 277},   {0.3f, -1.2f, 2, 281},
       {0.3f, 1.2f, 3, 282},  {0.3f, 2.3f, 6, 277},  {0.3f, 2.5f, 5, 279},   {1.0f, -3.0f, 5, 279},
       {0.25f, 2.5f, 6, 277}, {0.25f, 1.2f, 6, 277},
+      // Each side of the cones' edges (40, 50, 130 and 140 degrees).
+      {0.3f, 0.69f, 4, 278}, {0.3f, 0.86f, 6, 277}, {0.3f, 0.88f, 3, 282},  {0.3f, -2.26f, 2, 281},
+      {0.3f, 2.44f, 6, 277}, {0.3f, -2.45f, 5, 279},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ratio) + " " + std::to_string(c.angle));

@@ -146,7 +146,7 @@ TEST_F(DebugFly, FliesAlongTheStickInTheViewsFrame) {
     float speed;
   } cases[] = {
       {0.7f, {}, 3.0f}, {1.0f, {}, 5.0f}, {0.7f, {5}, 9.0f}, {0.7f, {7}, 30.0f}, {0.7f, {5, 7}, 90.0f},
-      {0.25f, {}, 0.0f}, {0.25f, {5, 7}, 0.0f},
+      {0.25f, {}, 0.0f}, {0.25f, {5, 7}, 0.0f}, {0.1f, {}, 0.0f},  // not backward below the dead zone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ratio << " " << c.buttons.size());

@@ -86,6 +86,56 @@ TEST_F(VizierBossFight, CountersInARow) {
   }
 }
 
+// A counter lowers the counter chance by the counter drop, a refusal of a
+// wall attack by the wall drop, and restarts the count.
+TEST_F(VizierBossFight, CounterAndRefusalLowerTheChanceByTheirOwnDrops) {
+  Engaged(2.0f, 2);
+  Set(VB::i_CounterChance, 100);
+  Set(VB::i_CounterChanceDrop, 30);
+  Set(VB::i_WallChanceDrop, 7);
+  Set(VB::i_CounterCount, 0);
+  Set(VB::i_Behaviour, 11);
+  ASSERT_EQ(React(), 1);
+  EXPECT_EQ(Int(VB::i_CounterChance), 70);
+  EXPECT_EQ(Int(VB::i_CounterCount), 1);
+  // Past the gate (5 + 2 is not below 70 / 10), away from watching: refused.
+  Set(VB::i_CounterCount, 5);
+  Set(VB::i_Behaviour, 1);
+  EXPECT_EQ(React(), 0);
+  EXPECT_EQ(Int(VB::i_RefusedCount), 1);
+  EXPECT_EQ(Int(VB::i_CounterChance), 63);
+  EXPECT_EQ(Int(VB::i_CounterCount), 0);
+}
+
+// A refusal lowers both chances of its path by that path's drop and restarts
+// both counts: in strike back the freeze and guard chances, elsewhere the
+// freeze and dodge chances. Each count stands at its gate.
+TEST_F(VizierBossFight, ARefusalLowersBothChancesOfItsPath) {
+  const struct {
+    i32 behaviour;
+    u32 first, firstCount, second, secondCount;
+  } cases[] = {{6, VB::i_FreezeChanceStrike, VB::i_FreezeCountStrike, VB::i_GuardChanceStrike, VB::i_GuardCount},
+               {1, VB::i_FreezeChance, VB::i_FreezeCount, VB::i_DodgeChance, VB::i_DodgeCount}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    Engaged(2.0f, 0);
+    Set(VB::i_Behaviour, c.behaviour);
+    Set(VB::i_StrikeChanceDrop, 5);
+    Set(VB::i_DodgeChanceDrop, 4);
+    Set(c.first, 60);
+    Set(c.firstCount, 4);  // 4 + 2 is not below 6
+    Set(c.second, 50);
+    Set(c.secondCount, 3);  // 3 + 2 is not below 5
+    EXPECT_EQ(React(), 0);
+    EXPECT_EQ(Int(VB::i_RefusedCount), 1);
+    const i32 drop = c.behaviour == 6 ? 5 : 4;
+    EXPECT_EQ(Int(c.first), 60 - drop);
+    EXPECT_EQ(Int(c.second), 50 - drop);
+    EXPECT_EQ(Int(c.firstCount), 0);
+    EXPECT_EQ(Int(c.secondCount), 0);
+  }
+}
+
 // A refusal bars reactions for 2 seconds from the rounded time stamp; then
 // the count is reset and reactions come back.
 TEST_F(VizierBossFight, RefusalPause) {
@@ -281,7 +331,9 @@ TEST_F(VizierBossFight, AttackAction) {
     std::set<i32> actions;
   } cases[] = {{0.0f, 1.3f, 0, 0, {21}},        {1.9f, 0.0f, 0, 0, {22}},          {-1.9f, 0.0f, 0, 0, {23}},
                {0.0f, 2.2f, 0, 0, {23, 24, 25}}, {0.0f, 2.5f, 0, 0, {24, 25}},      {0.0f, 1.0f, 220, 0, {24}},
-               {0.0f, 1.0f, 230, 0, {24}},       {0.0f, 1.0f, 0, -10, {24}}};
+               {0.0f, 1.0f, 230, 0, {24}},       {0.0f, 1.0f, 0, -10, {24}},
+               // Just past the squared distances 2 and 4.
+               {0.0f, 1.5f, 0, 0, {23}},         {1.45f, 1.45f, 0, 0, {23, 24, 25}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " rating " << c.rating);
     Place(heroObj_, {4.5f + c.dx, 4.5f + c.dy, 0.0f});
@@ -302,13 +354,15 @@ TEST_F(VizierBossFight, AttackAction) {
 TEST_F(VizierBossFight, WatchAsksForAMoveWhenTheHeroIsNearOrFar) {
   const struct {
     float d2;
+    i32 interaction;
     std::vector<std::pair<i32, i32>> sent;
-  } cases[] = {{1.0f, {{10002, 100009}}}, {9.0f, {}}, {16.0f, {{10002, 100001}}}};
+  } cases[] = {{1.0f, 0, {{10002, 100009}}}, {2.1f, 0, {}},  {9.0f, 0, {}}, {14.9f, 0, {}},
+               {16.0f, 0, {{10002, 100001}}}, {1.0f, 2, {}}, {1.0f, 3, {}}, {1.0f, 4, {{10002, 100009}}}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.d2);
+    SCOPED_TRACE(testing::Message() << c.d2 << " interaction " << c.interaction);
     Vizier_Boss_EnterBehaviour(boss_, 11);
     Run(Vizier_Boss_DoWatch);
-    Set(VB::i_HeroInteraction, 0);
+    Set(VB::i_HeroInteraction, c.interaction);
     SetV(VB::v_Pos, {0.0f, 0.0f, 0.0f});
     SetV(VB::v_HeroPos, {std::sqrt(c.d2), 0.0f, 0.0f});
     SelfMessages();

@@ -125,11 +125,12 @@ TEST_F(VizierCombatManager, ASingleDroneKeepsOrTakesItsRing) {
 }
 
 // Three drones, none flagged: the leader is the one nearest to the hero;
-// the others go 120 and 240 degrees from its bearing.
+// the others go 120 and 240 degrees from its bearing. The nearest is not
+// the first registered.
 TEST_F(VizierCombatManager, ThreeDronesFormARingFromTheNearest) {
   const float r = 2.5f, c = std::cos(2.0943951f), s = std::sin(2.0943951f);
-  OBJ_tdst_GameObject* lead = Drone({3.5f, 0, 0});
   OBJ_tdst_GameObject* second = Drone({5 * c, 5 * s, 0});
+  OBJ_tdst_GameObject* lead = Drone({3.5f, 0, 0});
   OBJ_tdst_GameObject* third = Drone({5 * c, -5 * s, 0});
   Turn();
   ExpectNear(Ask(second), {r * c, r * s, 0});
@@ -138,7 +139,8 @@ TEST_F(VizierCombatManager, ThreeDronesFormARingFromTheNearest) {
 }
 
 // A still hero keeps the cached ring until the refresh period has passed;
-// a hero who moved more than the square root of 2 gets a new one.
+// a hero who moved less than the square root of 2 keeps it too, one who
+// moved more gets a new one.
 TEST_F(VizierCombatManager, TheRingIsCachedWhileTheHeroStandsStill) {
   OBJ_tdst_GameObject* d = Drone({0, 6, 0});
   Turn();
@@ -150,6 +152,9 @@ TEST_F(VizierCombatManager, TheRingIsCachedWhileTheHeroStandsStill) {
   Turn();
   ExpectNear(Ask(d), {2.5f, 0, 0});
   Place(d, {0, -6, 0});
+  Place(theHero_, {0, 1.3f, 0});
+  Turn();
+  ExpectNear(Ask(d), {2.5f, 0, 0});
   Place(theHero_, {0, 1.5f, 0});
   Turn();
   ExpectNear(Ask(d), {0, -1.0f, 0});

@@ -105,6 +105,8 @@ TEST_F(VizierFrame, HurtGestureBySideAndDirection) {
   Set(V::i_Chapter, 1);
   OBJ_tdst_GameObject* attacker = Loose();
   const float s1 = std::sin(1.0f), c1 = std::cos(1.0f);
+  // Where an attacker `a` radians to the left stands.
+  auto left = [](float a) { return Vec{-5 * std::sin(a), 5 * std::cos(a), 0.0f}; };
   const struct {
     Vec at;
     i32 kind, side;
@@ -114,6 +116,10 @@ TEST_F(VizierFrame, HurtGestureBySideAndDirection) {
       {{0.0f, 5.0f, 0.0f}, 4, 2, {41}},         // ahead, another side
       {{-5 * s1, 5 * c1, 0.0f}, 4, 1, {41}},    // 1 rad to the left
       {{5 * s1, 5 * c1, 0.0f}, 4, 2, {42}},     // 1 rad to the right
+      {left(0.5f), 4, 1, {42}},                 // still ahead (within 35 degrees)
+      {left(0.7f), 4, 1, {41}},                 // just past it
+      {left(2.3f), 4, 1, {41}},                 // the left still (within 135 degrees)
+      {left(2.4f), 4, 1, {42}},                 // just past it: behind
       {{0.0f, -5.0f, 0.0f}, 4, 1, {42}},        // behind
       {{0.0f, 5.0f, 0.0f}, 3, 1, {}},           // another kind
   };
@@ -458,7 +464,10 @@ TEST_F(VizierStart, TurnAnswersWhenFacing) {
   const struct {
     Vec point;
     i32 done;
-  } cases[] = {{{0.0f, 5.0f, 3.0f}, 1}, {{0.05f, 5.0f, 0.0f}, 1}, {{5.0f, 0.0f, 0.0f}, 0}};
+  } cases[] = {{{0.0f, 5.0f, 3.0f}, 1},
+               {{0.05f, 5.0f, 0.0f}, 1},
+               {{0.1f, 5.0f, 0.0f}, 0},  // 1.15 degrees: still beyond a degree after this frame's turn
+               {{5.0f, 0.0f, 0.0f}, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point.x);
     Face(vizier_, {0.0f, 1.0f, 0.0f});
