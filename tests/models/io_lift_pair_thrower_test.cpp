@@ -87,10 +87,18 @@ TEST_F(BlockLift, ItFinishesOnTheSecondRecycleAfterTheRequest) {
   EXPECT_EQ(MOD_GetInt(Buf(), IOLIFT_C_State), 2);
   EXPECT_EQ(frames, 35);  // 35 rises of 2
   EXPECT_FLOAT_EQ(Z(platform_), 70.0f);
+  // It rises on the lift's base, x 3 and y 4.
+  MATH_tdst_Vector p;
+  AI_EvalFunc_OBJGetPosition_C(platform_, &p);
+  EXPECT_FLOAT_EQ(p.x, 3.0f);
+  EXPECT_FLOAT_EQ(p.y, 4.0f);
   // Block 0 stands at the bottom: the first blocks' run recycles it on top.
   Step();
   EXPECT_EQ(MOD_GetInt(Buf(), IOLIFT_C_NextBlock), 1);
   EXPECT_FLOAT_EQ(Z(blocks_[0]), 88.0f);
+  AI_EvalFunc_OBJGetPosition_C(blocks_[0], &p);
+  EXPECT_FLOAT_EQ(p.x, 3.0f);
+  EXPECT_FLOAT_EQ(p.y, 4.0f);
   EXPECT_FLOAT_EQ(Z(blocks_[1]), 28.0f);
   Send(lift_, 2, 207);
   int recycles = 0;
