@@ -325,6 +325,14 @@ TEST_F(FlockSwarm, FlightStartsWhenTheHeroComesNear) {
   OBJ_SetInitialPosition(swarm_, &home);
   RunOnTrack(swarm_, 1, FlockSwarm_bhv_WaitForHero);
   EXPECT_EQ(Int(b_Flying), 0);
+  // The trigger radius is compared with the squared distance: a home 4.33
+  // (squared) from the hero is out of reach.
+  Vec hero;
+  AI_EvalFunc_OBJGetPosition_C(heroObject_, &hero);
+  const Vec justOut{hero.x + 1.2f, hero.y - 1.5f, hero.z + 0.8f};
+  OBJ_SetInitialPosition(swarm_, &justOut);
+  RunOnTrack(swarm_, 1, FlockSwarm_bhv_WaitForHero);
+  EXPECT_EQ(Int(b_Flying), 0);
   const Vec nearHome{1.0f, 0.0f, 0.0f};
   OBJ_SetInitialPosition(swarm_, &nearHome);
   RunOnTrack(swarm_, 1, FlockSwarm_bhv_WaitForHero);

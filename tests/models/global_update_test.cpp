@@ -429,29 +429,30 @@ class GlobalSticks : public GlobalUpdate {
 TEST_F(GlobalSticks, TheSticksAreNegatedAndOnlyTheLeftOneIsClamped) {
   Global_tdst_Vars* v = G();
   MATH_tdst_Vector raw;
-  Sticks(0.8f, 0.8f, 0.8f, 0.8f);
+  Sticks(0.6f, 0.9f, 0.9f, 0.6f);
   INO_Update();
   INO_GetStick(0, &raw, 0);
-  ASSERT_NEAR(raw.x, 0.8f, 1e-4f);
-  ASSERT_NEAR(raw.y, 0.8f, 1e-4f);
+  ASSERT_NEAR(raw.x, 0.6f, 1e-4f);
+  ASSERT_NEAR(raw.y, 0.9f, 1e-4f);
   INO_GetStick(0, &raw, 1);
-  ASSERT_NEAR(raw.x, 0.8f, 1e-4f);
-  ASSERT_NEAR(raw.y, 0.8f, 1e-4f);
+  ASSERT_NEAR(raw.x, 0.9f, 1e-4f);
+  ASSERT_NEAR(raw.y, 0.6f, 1e-4f);
   Frame();
-  Near(v->mv_Stick[0], {-0.70711f, -0.70711f, 0.0f});
+  // Length 1.08167: the left stick is brought back to 1.
+  Near(v->mv_Stick[0], {-0.55470f, -0.83205f, 0.0f});
   EXPECT_EQ(v->mf_StickNorm[0], 1.0f);
-  Near(v->mv_Stick2[0], {-0.8f, -0.8f, 0.0f});
-  EXPECT_NEAR(v->mf_Stick2Norm[0], 1.13137f, 1e-4f);
+  Near(v->mv_Stick2[0], {-0.9f, -0.6f, 0.0f});
+  EXPECT_NEAR(v->mf_Stick2Norm[0], 1.08167f, 1e-4f);
   // A short deflection keeps its length; the previous frame moves along.
   Sticks(0.3f, -0.4f, 0.0f, 0.5f);
   Poll();
   Near(v->mv_Stick[0], {-0.3f, 0.4f, 0.0f});
   EXPECT_NEAR(v->mf_StickNorm[0], 0.5f, 1e-4f);
-  Near(v->mv_PrevStick[0], {-0.70711f, -0.70711f, 0.0f});
+  Near(v->mv_PrevStick[0], {-0.55470f, -0.83205f, 0.0f});
   EXPECT_EQ(v->mf_PrevStickNorm[0], 1.0f);
   Near(v->mv_Stick2[0], {0.0f, -0.5f, 0.0f});
-  Near(v->mv_PrevStick2[0], {-0.8f, -0.8f, 0.0f});
-  EXPECT_NEAR(v->mf_PrevStick2Norm[0], 1.13137f, 1e-4f);
+  Near(v->mv_PrevStick2[0], {-0.9f, -0.6f, 0.0f});
+  EXPECT_NEAR(v->mf_PrevStick2Norm[0], 1.08167f, 1e-4f);
   // Pad 1 reads nothing.
   Near(v->mv_Stick[1], {0, 0, 0});
   EXPECT_EQ(v->mf_StickNorm[1], 0.0f);

@@ -292,6 +292,31 @@ TEST_F(Gp13, DustFallsOnlyWhileThePlatformTurns) {
 // level and the turn handle is free; at the top level with a rod in its
 // slot, or carrier 0 not aligned with bone 468, only lowering is allowed;
 // with all rods aboard and aligned the puzzle is solved.
+// Two objects are aligned when their heights differ by less than 1 either
+// way and their sights agree within 0.1.
+TEST_F(Gp13, AlignedMeansCloseInHeightAndFacingAlike) {
+  OBJ_tdst_GameObject* a = Loose();
+  OBJ_tdst_GameObject* b = Loose();
+  const struct {
+    float dz, turn;  // b's height below a's; b's sight turned from a's (radians)
+    i32 aligned;
+  } cases[] = {{0.99f, 0.0f, 1}, {1.0f, 0.0f, 0}, {-0.99f, 0.0f, 1}, {-1.0f, 0.0f, 0},
+               {0.5f, 0.05f, 1}, {0.5f, 0.2f, 0}};
+  const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f}, sight{0.0f, 1.0f, 0.0f};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dz << " " << c.turn);
+    const MATH_tdst_Vector pa{1.0f, 2.0f, 3.0f}, pb{4.0f, -5.0f, 3.0f - c.dz};
+    AI_EvalFunc_OBJSetPosition_C(a, &pa);
+    AI_EvalFunc_OBJSetPosition_C(b, &pb);
+    const MATH_tdst_Vector turned{-std::sin(c.turn), std::cos(c.turn), 0.0f};
+    AI_EvalFunc_OBJOrientBySight_C(a, &sight, &up);
+    AI_EvalFunc_OBJOrientBySight_C(b, &turned, &up);
+    i32 out = -1;
+    GP13_Puzzle_IsAligned(puzzle_, &out, a, b);
+    EXPECT_EQ(out, c.aligned);
+  }
+}
+
 TEST_F(Gp13, HandleLimitsByLevelAndRods) {
   const struct {
     const char* what;

@@ -121,6 +121,13 @@ TEST_F(HintConditions, AnUndecidedFightCountsAsAFightAndIsAskedAgain) {
   EXPECT_EQ(Mgr(kCombatSeen), 0);
 }
 
+// Without an attack on the hero the fighters' flag alone makes no fight.
+TEST_F(HintConditions, TheFlagWithoutAnAttackIsNoFight) {
+  Engaged(0, 1);
+  EXPECT_EQ(Ask(Hint_IsHeroInCombat), 0);
+  EXPECT_EQ(Mgr(kCombatSeen), 0);
+}
+
 TEST_F(HintConditions, StrikesAndHitsAreCountedOncePerStart) {
   Engaged(1, 1);
   const struct {

@@ -253,11 +253,21 @@ TEST_F(HintZone, TheRewindLessonAsksForTheRecordedTime) {
     Frame();
     EXPECT_EQ(Requested(), o.hint) << o.recorded;
   }
-  // Alive in a fight on the lesson's map: the companion's remarks need the
-  // whole recorded time.
-  SetHero(hinthero::kHealth, 40);
+  // With 1 health left he is alive: no offer.
+  SetHero(hinthero::kHealth, 1);
+  Frame();
+  EXPECT_EQ(Requested(), -1);
+  // Alive in a fight on the lesson's map: the companion's remarks need
+  // health below 50 and the whole recorded time.
   SetState(hintgs::kCurrentMap, 0x4D0006E2);
   Teaching(true);
+  SetHero(hinthero::kHealth, 50);
+  recorder_->ll_RecordedTime = VCR_C_MaxRecordedTime;
+  calls_.Clear();
+  For(0.2f);
+  EXPECT_TRUE(Voices().empty());
+  EXPECT_EQ(ZoneInt(z, kFlag32), 0);
+  SetHero(hinthero::kHealth, 40);
   calls_.Clear();
   recorder_->ll_RecordedTime = VCR_C_MaxRecordedTime - 1;
   For(0.2f);

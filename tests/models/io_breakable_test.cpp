@@ -94,8 +94,9 @@ TEST_F(Breakable, SetUpBySizeClass) {
     u32 sound;
     float b;
     bool reported;
-  } cases[] = {{0, 0xF006001Eu, 10.0f, false},  {3, 0xF006001Eu, 1000.0f, false}, {5, 0xF006001Du, 50.0f, false},
-               {7, 0xF006001Du, 1000.0f, false}, {10, 0xF006001Eu, 200.0f, false}, {12, 0xF006001Eu, 0.0f, true},
+  } cases[] = {{0, 0xF006001Eu, 10.0f, false},   {3, 0xF006001Eu, 1000.0f, false}, {4, 0xF006001Du, 10.0f, false},
+               {5, 0xF006001Du, 50.0f, false},   {7, 0xF006001Du, 1000.0f, false}, {8, 0xF006001Eu, 10.0f, false},
+               {10, 0xF006001Eu, 200.0f, false}, {11, 0xF006001Eu, 1000.0f, false}, {12, 0xF006001Eu, 0.0f, true},
                {-1, 0xF006001Eu, 0.0f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);

@@ -411,6 +411,30 @@ TEST_F(CrumblingFloor, PiecesFallOntoTheirLandPoints) {
   }
 }
 
+// Within 0.1 of its land point on every axis a falling piece is put on the
+// point, across included; a land point farther across leaves the piece
+// where it is across and only stops its drop at the point's height.
+TEST_F(CrumblingFloor, APieceSnapsOntoItsLandPointOnlyWithinTheTolerance) {
+  struct Case {
+    float dx, dy;
+    bool snaps;
+  } cases[] = {{0.05f, -0.08f, true}, {0.15f, 0.0f, false}, {0.0f, -0.15f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy);
+    LoadFloor({{"mi_Active", {1}}, {"mi_CrumbleAtStart", {1}}, {"mf_CrumbleDelay", {F(0.0f)}}});
+    OBJ_tdst_GameObject* piece = Piece(0, 0, {1.0f, 2.0f, 5.0f});
+    Step();
+    const V land{1.0f + c.dx, 2.0f + c.dy, 4.95f};  // a short drop: no step overshoots it
+    MOD_SetVector(Buf(), IOCRUMBLE_At(IOCRUMBLE_C_LandPoints, 0, 0, 12), &land);
+    while (State(0) != IOCRUMBLE_C_Landed && ENG_gf_GameTime < 100.0f) Frame();
+    ASSERT_EQ(State(0), IOCRUMBLE_C_Landed);
+    const V at = Pos(piece);
+    EXPECT_EQ(at.x, c.snaps ? land.x : 1.0f);
+    EXPECT_EQ(at.y, c.snaps ? land.y : 2.0f);
+    EXPECT_EQ(at.z, land.z);
+  }
+}
+
 // A group whose pieces are all at or below their land points at the start
 // of the fall lands in the fall's first frame and none of them moves.
 TEST_F(CrumblingFloor, AGroupAlreadyDownLandsInTheFirstFrame) {

@@ -71,11 +71,12 @@ class Dipping : public iotest::IoWorld {
     AI_EvalFunc_OBJSetFather_C(main_, on ? trapeze_ : nullptr);
   }
   i32 Int(u32 at) { return MOD_GetInt(Buf(), at); }
-  float Z() {
+  MATH_tdst_Vector Where() {
     MATH_tdst_Vector p;
     AI_EvalFunc_OBJGetPosition_C(trapeze_, &p);
-    return p.z;
+    return p;
   }
+  float Z() { return Where().z; }
   Strings Got(OBJ_tdst_GameObject* o) {
     Strings out;
     for (const AI_tdst_Message& m : Box(o)) {
@@ -127,8 +128,12 @@ TEST_F(Dipping, EachHangFiresOneStepAndTheLastFinishesIt) {
   EXPECT_TRUE(Delayed().empty());
   Run(10.15f);
   EXPECT_NEAR(Z(), kAt.z - kDepth / 2, 1e-4f);
+  EXPECT_FLOAT_EQ(Where().x, kAt.x);  // it sinks straight down
+  EXPECT_FLOAT_EQ(Where().y, kAt.y);
   Run(10.3f);
   EXPECT_FLOAT_EQ(Z(), kAt.z - kDepth);
+  EXPECT_FLOAT_EQ(Where().x, kAt.x);
+  EXPECT_FLOAT_EQ(Where().y, kAt.y);
   EXPECT_EQ(Int(IODIP_C_State), 3);
   for (float t = 10.4f; t < 12.0f; t += 0.1f) Run(t);
   EXPECT_EQ(Int(IODIP_C_State), 3);

@@ -23,7 +23,7 @@ constexpr u32 kInit = 0x3200249Au, kStart = 0x3200249Bu, kListen = 0x32002496u, 
               kSave = 0x3201C926u;
 constexpr u32 kRegVars = 0x6E000740u, kRegModel = 0x6E000741u, kRegInstance = 0x6E000742u;
 constexpr i32 kOwner = 0xE21;
-constexpr V kZoneAt{10.0f, 0.0f, 0.0f};
+constexpr V kZoneAt{10.0f, -4.0f, 0.5f};
 
 class HurtZone : public iotest::IoWorld {
  protected:
@@ -132,6 +132,7 @@ TEST_F(HurtZone, TheDescriptorFollowsTheKind) {
     EXPECT_EQ(got[0].i_Value, 7);
     EXPECT_EQ(got[0].st_Vector1.x, kZoneAt.x);
     EXPECT_EQ(got[0].st_Vector1.y, kZoneAt.y);
+    EXPECT_EQ(got[0].st_Vector1.z, kZoneAt.z);
   }
 }
 
@@ -139,12 +140,13 @@ TEST_F(HurtZone, TheDescriptorFollowsTheKind) {
 // an actor outside the cells is hit at the nearest edge cell's centre, a
 // coordinate between -1 and 0 truncates to cell 0.
 TEST_F(HurtZone, KindTwoHitsAtTheCellCentreClampedToTheGrid) {
-  LoadZone({{"mi_HitKind", {2}}, {"mi_CellsX", {2}}, {"mi_CellsY", {2}}});
+  LoadZone({{"mi_HitKind", {2}}, {"mi_CellsX", {3}}, {"mi_CellsY", {2}}});
   struct Case {
     V local;
     float x, y;
-  } cases[] = {{{0.2f, 0.9f, 0}, 0.5f, 0.5f},   {{1.7f, 1.2f, 0}, 1.5f, 1.5f}, {{3.5f, 2.5f, 0}, 1.5f, 1.5f},
-               {{-0.7f, 1.5f, 0}, 0.5f, 1.5f},  {{-5.0f, -9.0f, 0}, 0.5f, 0.5f}, {{40.0f, 0.1f, 0}, 1.5f, 0.5f}};
+  } cases[] = {{{0.2f, 0.9f, 0}, 0.5f, 0.5f},   {{1.7f, 1.2f, 0}, 1.5f, 1.5f}, {{3.5f, 2.5f, 0}, 2.5f, 1.5f},
+               {{-0.7f, 1.5f, 0}, 0.5f, 1.5f},  {{-5.0f, -9.0f, 0}, 0.5f, 0.5f}, {{40.0f, 0.1f, 0}, 2.5f, 0.5f},
+               {{2.2f, 40.0f, 0}, 2.5f, 1.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.local.x) + " " + std::to_string(c.local.y));
     OBJ_tdst_GameObject* a = Thing({kZoneAt.x + c.local.x, kZoneAt.y + c.local.y, 0.0f});
@@ -153,7 +155,7 @@ TEST_F(HurtZone, KindTwoHitsAtTheCellCentreClampedToTheGrid) {
     EXPECT_EQ(m.i_Type, 33);
     EXPECT_FLOAT_EQ(m.st_Vector1.x, kZoneAt.x + c.x);
     EXPECT_FLOAT_EQ(m.st_Vector1.y, kZoneAt.y + c.y);
-    EXPECT_FLOAT_EQ(m.st_Vector1.z, 2.0f);
+    EXPECT_FLOAT_EQ(m.st_Vector1.z, kZoneAt.z + 2.0f);
   }
   // Through the registry: only the actor inside the box is hit.
   SwitchOn();
@@ -162,7 +164,8 @@ TEST_F(HurtZone, KindTwoHitsAtTheCellCentreClampedToTheGrid) {
   Frame();
   const std::vector<AI_tdst_Message> got = Hits(in);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_FLOAT_EQ(got[0].st_Vector1.x, kZoneAt.x + 1.5f);
+  EXPECT_FLOAT_EQ(got[0].st_Vector1.x, kZoneAt.x + 2.5f);
+  EXPECT_FLOAT_EQ(got[0].st_Vector1.y, kZoneAt.y + 1.5f);
   EXPECT_TRUE(Hits(out).empty());
 }
 
@@ -185,7 +188,7 @@ TEST_F(HurtZone, HitsOncePerPeriodAndAnEmptyPeriodDoesNotCount) {
   Frame(2.0f);
   const float last = MOD_GetFloat(Buf(), IOHURT_C_LastHitTime);
   EXPECT_TRUE(Hits(a).empty());
-  const V back{kZoneAt.x + 1.0f, 1.0f, 0.5f};
+  const V back{kZoneAt.x + 1.0f, kZoneAt.y + 1.0f, kZoneAt.z + 0.5f};
   AI_EvalFunc_OBJSetPosition_C(a, &back);
   Frame();
   EXPECT_EQ(Hits(a).size(), 1u);

@@ -87,10 +87,18 @@ TEST_F(BlockLift, ItFinishesOnTheSecondRecycleAfterTheRequest) {
   EXPECT_EQ(MOD_GetInt(Buf(), IOLIFT_C_State), 2);
   EXPECT_EQ(frames, 35);  // 35 rises of 2
   EXPECT_FLOAT_EQ(Z(platform_), 70.0f);
+  // It rises on the lift's base, x 3 and y 4.
+  MATH_tdst_Vector p;
+  AI_EvalFunc_OBJGetPosition_C(platform_, &p);
+  EXPECT_FLOAT_EQ(p.x, 3.0f);
+  EXPECT_FLOAT_EQ(p.y, 4.0f);
   // Block 0 stands at the bottom: the first blocks' run recycles it on top.
   Step();
   EXPECT_EQ(MOD_GetInt(Buf(), IOLIFT_C_NextBlock), 1);
   EXPECT_FLOAT_EQ(Z(blocks_[0]), 88.0f);
+  AI_EvalFunc_OBJGetPosition_C(blocks_[0], &p);
+  EXPECT_FLOAT_EQ(p.x, 3.0f);
+  EXPECT_FLOAT_EQ(p.y, 4.0f);
   EXPECT_FLOAT_EQ(Z(blocks_[1]), 28.0f);
   Send(lift_, 2, 207);
   int recycles = 0;
@@ -311,7 +319,7 @@ TEST_F(Thrower, TheProjectileIsPlacedTowardTheTarget) {
   MOD_SetFloat(Buf(), IOTHROW_C_Distance, 2.0f);
   const MATH_tdst_Vector from{1.0f, 0.0f, 0.0f};
   AI_EvalFunc_OBJSetPosition_C(origin_, &from);
-  const MATH_tdst_Vector to{1.0f, -10.0f, 2.0f};
+  const MATH_tdst_Vector to{4.0f, -10.0f, 2.0f};  // the way (3, -10, 2)
   AI_EvalFunc_OBJSetPosition_C(target_, &to);
   Send(thrower_, 110, 0);
   Run(10.0f);
@@ -322,11 +330,15 @@ TEST_F(Thrower, TheProjectileIsPlacedTowardTheTarget) {
   MATH_tdst_Vector at, sight;
   AI_EvalFunc_OBJGetPosition_C(thrown, &at);
   AI_EvalFunc_OBJGetSight_C(thrown, &sight);
-  const float n = std::sqrt(100.0f + 4.0f);
-  EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+  const float n = std::sqrt(9.0f + 100.0f + 4.0f);
+  EXPECT_NEAR(at.x, 1.0f + 6.0f / n, 1e-5f);
   EXPECT_NEAR(at.y, -20.0f / n, 1e-4f);
   EXPECT_FLOAT_EQ(at.z, 2.0f);
-  EXPECT_GT(sight.y, 0.9f);  // back toward the origin
+  // Back toward the origin, kept level by the upright banking.
+  const float flat = std::sqrt(9.0f + 100.0f);
+  EXPECT_NEAR(sight.x, -3.0f / flat, 1e-4f);
+  EXPECT_NEAR(sight.y, 10.0f / flat, 1e-4f);
+  EXPECT_NEAR(sight.z, 0.0f, 1e-4f);
 }
 
 // A rate of 0 or below throws nothing.

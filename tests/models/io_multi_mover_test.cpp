@@ -29,7 +29,7 @@ class Mover : public iotest::IoWorld {
     IoWorld::SetUp();
     ENG_gf_GameTime = 10.0f;
   }
-  // Object 0 slides 2 m along its local -X in 1 s; object 1 turns 90
+  // Object 0, at (5, 1, -2), slides 2 m along its local -X in 1 s; object 1 turns 90
   // degrees about Z in 2 s. Set-up and restore run on the first step.
   // A stored word is in the owner key's record before the restore runs.
   void LoadMover(std::map<std::string, std::vector<u32>> initial = {}, i32 stored = 0) {
@@ -49,7 +49,7 @@ class Mover : public iotest::IoWorld {
            {kInit, kRestore, 0, 0, 0});
     mover_ = hero_;
     Unmark(mover_);
-    slider_ = Thing({5.0f, 0.0f, 0.0f});
+    slider_ = Thing({5.0f, 1.0f, -2.0f});
     turner_ = Thing({0.0f, 5.0f, 0.0f});
     MOD_SetObjectWord(Buf(), IOMOVER_C_Movers + 4, plat::PtrToWord(slider_));
     MOD_SetObjectWord(Buf(), IOMOVER_C_Movers + 8, plat::PtrToWord(turner_));
@@ -122,6 +122,34 @@ TEST_F(Mover, AnyOfTheSwitchMessagesStartsTheMotion) {
     EXPECT_NEAR(s.y, 0.0f, 1e-4f);
     EXPECT_EQ(Int(IOMOVER_C_Finished), 1);
     EXPECT_EQ(Track(2), nullptr);
+  }
+}
+
+// The axis code picks the local axis and its sign; the slide ends at the
+// start place plus the distance along it, each coordinate kept apart.
+TEST_F(Mover, TheAxisCodeChoosesTheDirectionOfTheSlide) {
+  struct Case {
+    i32 code;
+    V unit;
+  } cases[] = {{1, {1.0f, 0.0f, 0.0f}},  {-1, {-1.0f, 0.0f, 0.0f}}, {2, {0.0f, 1.0f, 0.0f}},
+               {-2, {0.0f, -1.0f, 0.0f}}, {3, {0.0f, 0.0f, 1.0f}},   {-3, {0.0f, 0.0f, -1.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    LoadMover({{"ai_Axes", {U(c.code), 0, 0, 0, 0}}});
+    const V start{5.0f, 1.0f, -2.0f};
+    V unit;
+    MOD_GetVector(Buf(), IOMOVER_C_AxisVectors + 4, &unit);
+    EXPECT_EQ(unit.x, c.unit.x);
+    EXPECT_EQ(unit.y, c.unit.y);
+    EXPECT_EQ(unit.z, c.unit.z);
+    Send(mover_, 110, 0);
+    Step();
+    Step();
+    Frame(0.5f);
+    const V half = At(slider_);
+    EXPECT_FLOAT_EQ(half.x, start.x + c.unit.x);
+    EXPECT_FLOAT_EQ(half.y, start.y + c.unit.y);
+    EXPECT_FLOAT_EQ(half.z, start.z + c.unit.z);
   }
 }
 

@@ -181,6 +181,32 @@ TEST_F(Plate, PressSinkFreeReleaseAndRise) {
   for (OBJ_tdst_GameObject* t : targets_) EXPECT_EQ(Got(t), Strings{});
 }
 
+// The objects on the plate are counted again only while the main actor is
+// within 5 m of it (squared distance below 25): nearer, the empty plate is
+// found free; farther, the count stays as it was.
+TEST_F(Plate, TheCountIsTakenOnlyWhileTheMainActorIsNear) {
+  struct Case {
+    float up;  // with 2 and -3 across: squared distances 24.56 and 25.96
+    i32 state;
+  } cases[] = {{3.4f, 4}, {3.6f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.up);
+    LoadPlate();
+    Step();
+    OBJ_tdst_GameObject* main = Thing();
+    const MATH_tdst_Vector at{kAt.x + 2.0f, kAt.y - 3.0f, kAt.z + c.up};
+    AI_EvalFunc_OBJSetPosition_C(main, &at);
+    OBJ_gpst_MainActor = main;
+    SetInt(IOPLATE_C_State, 3);
+    SetInt(IOPLATE_C_ObjectsOnPlate, 1);
+    Run(10.1f);
+    Run(10.2f);
+    EXPECT_EQ(State(), c.state);
+    EXPECT_EQ(Int(IOPLATE_C_ObjectsOnPlate), c.state == 4 ? 0 : 1);
+    OBJ_gpst_MainActor = nullptr;
+  }
+}
+
 // A target of the quiet model hears the press but never the release.
 TEST_F(Plate, AQuietTargetHearsThePressButNotTheRelease) {
   LoadPlate({}, true);

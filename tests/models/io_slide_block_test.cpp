@@ -200,6 +200,12 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   Frame(0.02f);  // 0.5 s
   EXPECT_LT(Y(), 1.5f);
   EXPECT_EQ(Int(IOSLIDE_C_On), 1);
+  // A long frame moves it as far as one of 0.05 s: 0.1, not 0.4.
+  const float beforeLong = Y(), frameTime = ENG_gf_FrameTime;
+  ENG_gf_FrameTime = 0.2f;
+  Frame(0.2f);
+  ENG_gf_FrameTime = frameTime;
+  EXPECT_NEAR(beforeLong - Y(), 0.1f, 1e-4f);
   // Back at 2 per second (0.04 a frame), never below the rest.
   int frames = 0;
   float last = Y();

@@ -190,6 +190,27 @@ TEST_F(OneWayDoor, ADoorSavedOpenStartsOpenAndIgnoresTheOpenMessage) {
   EXPECT_EQ(MOD_GetInt(Buf(), IOONEWAY_C_Opening), 0);
 }
 
+// With the grid in use, the rectangle it blocks is its box placed at the
+// door, each corner on its own axis.
+TEST_F(OneWayDoor, TheGridRectangleIsTheBoxAtTheDoor) {
+  LoadDoor();
+  MOD_SetInt(Buf(), IOONEWAY_C_UseGrid, 1);
+  const MATH_tdst_Vector at{2.0f, -3.0f, 1.0f};
+  AI_EvalFunc_OBJSetPosition_C(door_, &at);
+  door_->pst_BV->st_Min = door_->pst_BV->st_BoxMin = MATH_tdst_Vector{-1.0f, -0.5f, 0.0f};
+  door_->pst_BV->st_Max = door_->pst_BV->st_BoxMax = MATH_tdst_Vector{1.5f, 0.25f, 2.0f};
+  Start();
+  MATH_tdst_Vector lo, hi;
+  MOD_GetVector(Buf(), IOONEWAY_C_GridMin, &lo);
+  MOD_GetVector(Buf(), IOONEWAY_C_GridMax, &hi);
+  EXPECT_EQ(lo.x, 1.0f);
+  EXPECT_EQ(lo.y, -3.5f);
+  EXPECT_EQ(lo.z, 1.0f);
+  EXPECT_EQ(hi.x, 3.5f);
+  EXPECT_EQ(hi.y, -2.75f);
+  EXPECT_EQ(hi.z, 3.0f);
+}
+
 // Closed, its blocker holds; an open message starts the opening once, and
 // once the open action plays the blocker becomes passable and the open
 // state is what a save keeps.

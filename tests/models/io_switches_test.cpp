@@ -132,6 +132,7 @@ TEST_F(Switches, SelectorsMatchTheIdAndTheTypeWhenGiven) {
       {typed, 110, 2, true},  {typed, 110, 0, false}, {typed, 110, 3, false}, {typed, 2, 110, false},
       {typed, 111, 2, false}, {110, 110, 0, true},    {110, 110, 2, true},    {110, 110, 207, true},
       {110, 111, 0, false},   {(206 << 16) | 2, 2, 206, true}, {(206 << 16) | 2, 2, 207, false},
+      {(1 << 16) | 110, 110, 1, true}, {(1 << 16) | 110, 110, 0, false},  // the lowest typed selector
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.selector << " " << c.id << "/" << c.type);

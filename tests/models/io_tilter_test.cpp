@@ -21,6 +21,7 @@ constexpr u32 kInit = 0x057CCA80u, kMessages = 0x057CCA82u, kLevel = 0x057CCA7Fu
 constexpr V kUp{0.0f, 0.0f, 1.0f};
 constexpr V kFacing{0.0f, 1.0f, 0.0f};
 constexpr float kDeg = 0.017453f;
+constexpr V kPlace{3.0f, -2.0f, 1.0f};
 
 class Tilter : public smalltest::SmallModelWorld {
  protected:
@@ -29,7 +30,7 @@ class Tilter : public smalltest::SmallModelWorld {
     ENG_gf_GameTime = savedTime_;
     SmallModelWorld::TearDown();
   }
-  // The object upright at the origin facing +y, its tilt angles 10, 20, 30
+  // The object upright at kPlace facing +y, its tilt angles 10, 20, 30
   // and 40 degrees as data (the init swaps the last two), its messages on
   // track 0 after the init's first step.
   void LoadTilter() {
@@ -47,6 +48,7 @@ class Tilter : public smalltest::SmallModelWorld {
     tilter_->pst_Behaviour->f_TimeFactor = 1.0f;
     ENG_gf_FrameTime = 0.1f;
     AI_EvalFunc_OBJOrientBySight_C(tilter_, &kFacing, &kUp);
+    AI_EvalFunc_OBJSetPosition_C(tilter_, &kPlace);
     Step();
   }
   static u32 F(float f) { return aitool::FloatWord(f); }
@@ -68,9 +70,10 @@ class Tilter : public smalltest::SmallModelWorld {
     const V b = Banking();
     return AI_EvalFunc_MATHVecAngle_C(&b, &kUp);
   }
-  // The actor arrives standing `height` above the object, facing `sight`.
+  // The actor arrives standing `height` above the object and off its
+  // centre, facing `sight`.
   void Arrive(float height, V sight) {
-    const V at{0.0f, 0.0f, height};
+    const V at{kPlace.x + 0.5f, kPlace.y - 0.3f, kPlace.z + height};
     AI_EvalFunc_OBJSetPosition_C(actor_, &at);
     AI_EvalFunc_OBJOrientBySight_C(actor_, &sight, &kUp);
     AI_tdst_Message m = MOD_NewMessage();
@@ -106,11 +109,13 @@ TEST_F(Tilter, AnUprightObjectLevelsInItsFirstFrame) {
   // A lean the sway left from an earlier actor.
   AI_EvalFunc_OBJRotateLocalX_C(tilter_, 0.2f);
   ASSERT_NEAR(Lean(), 0.2f, 1e-5f);
+  const V up = Banking();  // the leaning frame's own up axis
   Arrive(2.0f, kFacing);
   Step();  // the message, then the level's first frame in the same pass
   EXPECT_EQ(Int(IOTILT_C_State), IOTILT_C_StateLevelling);
   EXPECT_EQ(Track(2), Function(kLevel));
-  EXPECT_NEAR(Float(IOTILT_C_ActorHeight), 2.0f * std::cos(0.2f), 1e-5f);  // in the leaning frame
+  // In the leaning frame: the offset from the object along its up axis.
+  EXPECT_NEAR(Float(IOTILT_C_ActorHeight), 0.5f * up.x - 0.3f * up.y + 2.0f * up.z, 1e-5f);
   EXPECT_EQ(Int(IOTILT_C_Reversed), 0);
   EXPECT_EQ(Int(IOTILT_C_SwaySign), 1);
   EXPECT_LT(Lean(), 0.2f);
@@ -176,11 +181,13 @@ TEST_F(Tilter, TheTiltSpeedsUpWithTheLean) {
 }
 
 // The sway targets by the actor's height: 10 m or more gives 0 to 1.5
-// degrees, 0 or below 3.5 to 13 degrees.
+// degrees, 0 or below 3.5 to 13 degrees, and a height between the two
+// blends the ranges.
 TEST_F(Tilter, TheSwayShrinksWithTheActorsHeight) {
   struct Case {
     float height, low, high;
-  } cases[] = {{10.0f, 0.0f, 1.5f}, {25.0f, 0.0f, 1.5f}, {0.0f, 3.5f, 13.0f}, {-4.0f, 3.5f, 13.0f}};
+  } cases[] = {{10.0f, 0.0f, 1.5f}, {25.0f, 0.0f, 1.5f}, {0.0f, 3.5f, 13.0f}, {-4.0f, 3.5f, 13.0f},
+               {5.0f, 1.75f, 7.25f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
     LoadTilter();

@@ -344,7 +344,7 @@ TEST_F(BurstCycle, RampRisesHoldsAndFalls) {
   LoadTwo({{"mi_RampOn", {1}},
            {"mi_RampMax", {100}},
            {"mf_RampTime", {iotest::F(0.5f)}},
-           {"mf_RampOut", {iotest::F(0.5f)}},
+           {"mf_RampOut", {iotest::F(0.25f)}},
            {"mf_BurstMin", {iotest::F(2.0f)}},
            {"mf_BurstMax", {iotest::F(2.0f)}}});
   ENG_gf_GameTime = 10.0f;
@@ -354,7 +354,7 @@ TEST_F(BurstCycle, RampRisesHoldsAndFalls) {
   EXPECT_EQ(V()->mi_RampValue, 100);
   struct Beat {
     float time, ramp;
-  } beats[] = {{10.25f, 50.0f}, {10.5f, 100.0f}, {11.0f, 100.0f}, {11.75f, 50.0f}};
+  } beats[] = {{10.25f, 50.0f}, {10.5f, 100.0f}, {11.0f, 100.0f}, {11.75f, 100.0f}, {11.875f, 50.0f}};
   for (const Beat& b : beats) {
     SCOPED_TRACE(b.time);
     At(b.time);

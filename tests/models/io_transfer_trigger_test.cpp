@@ -192,9 +192,9 @@ TEST_F(Transfer, TheFadeHoldsThePlacementAndTheTargets) {
   OBJ_tdst_GameObject* other = Body({0.5f, 0.0f, 0.0f});
   OBJ_tdst_GameObject* companion = Body({-0.5f, 0.0f, 0.0f});
   OBJ_gpst_SpecialActor = companion;
-  const V far{30.0f, 0.0f, 0.0f};
+  const V far{30.0f, 0.0f, 0.0f}, otherFar{-30.0f, 5.0f, 0.0f};
   OBJ_tdst_GameObject* p0 = Thing(far);
-  OBJ_tdst_GameObject* p1 = Thing(far);
+  OBJ_tdst_GameObject* p1 = Thing(otherFar);
   Set(IOTRANSFER_C_Actors, 0, other);
   Set(IOTRANSFER_C_Actors, 1, companion);
   Set(IOTRANSFER_C_Placements, 0, p0);
@@ -213,7 +213,8 @@ TEST_F(Transfer, TheFadeHoldsThePlacementAndTheTargets) {
   Frame(0.25f);  // 1.5 s
   EXPECT_EQ(State(0), 3);
   EXPECT_EQ(State(1), 3);
-  EXPECT_EQ(At(other).x, far.x);
+  EXPECT_EQ(At(other).x, far.x);  // at its own placement
+  EXPECT_EQ(At(other).y, far.y);
   EXPECT_EQ(At(companion).x, -0.5f);
   EXPECT_TRUE(Box(targets_[0]).empty());
   Frame(0.25f);

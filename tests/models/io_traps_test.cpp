@@ -575,6 +575,8 @@ TEST_F(Trap, TravelStopsExactlyAtZeroGoingDownAndComesBackUpToATarget) {
   EXPECT_EQ(Float(IOTRAPS_C_Travel), 0.5f);
   EXPECT_EQ(done(), 1);
   // Up to a target: exactly on it.
+  const V base{1.0f, 2.0f, 3.0f};
+  MOD_SetVector(Vars(), IOTRAPS_C_InitialPosition, &base);
   IO_Traps_fn_SetTravelTarget(trap_, 0.6f);
   update();
   EXPECT_EQ(Float(IOTRAPS_C_Travel), 0.6f);
@@ -584,8 +586,9 @@ TEST_F(Trap, TravelStopsExactlyAtZeroGoingDownAndComesBackUpToATarget) {
   V y{0, 0, 0};
   const V local{0.0f, -0.6f, 0.0f};
   AI_EvalFunc_MATHLocalToGlobal_C(trap_, &local, &y);
-  EXPECT_NEAR(p.x, y.x, 1e-6f);
-  EXPECT_NEAR(p.y, y.y, 1e-6f);
+  EXPECT_NEAR(p.x, y.x + base.x, 1e-6f);
+  EXPECT_NEAR(p.y, y.y + base.y, 1e-6f);
+  EXPECT_NEAR(p.z, y.z + base.z, 1e-6f);
   // At its target nothing changes, not even the moving position.
   const V marker{7.0f, 7.0f, 7.0f};
   MOD_SetVector(Vars(), IOTRAPS_C_MovingPosition, &marker);

@@ -97,8 +97,8 @@ class Glow : public smalltest::SmallModelWorld {
     calls_.Clear();
   }
 
-  void PlaceHero(float x) {
-    const MATH_tdst_Vector at{x, 0.0f, 0.0f};
+  void PlaceHero(float x, float y = 0.0f, float z = 0.0f) {
+    const MATH_tdst_Vector at{x, y, z};
     AI_EvalFunc_OBJSetPosition_C(player_, &at);
   }
   void Frame() {
@@ -161,16 +161,17 @@ TEST_F(Glow, TheSetUpCopiesTheMaterial) {
 // decides.
 TEST_F(Glow, TheWatchWantsTheRightWeaponWithinTenMetres) {
   const struct {
-    float x;
+    float x, y, z;
     i32 kind;
     bool glows;
-  } cases[] = {{9.99f, 0, true}, {10.0f, 0, false}, {5.0f, 1, false}, {0.0f, 3, false}};
+  } cases[] = {{9.99f, 0.0f, 0.0f, 0, true}, {10.0f, 0.0f, 0.0f, 0, false}, {0.0f, 5.99f, 7.99f, 0, true},
+               {0.0f, 6.0f, 8.0f, 0, false},  {5.0f, 0.0f, 0.0f, 1, false},  {0.0f, 0.0f, 0.0f, 3, false}};
   Load(3);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.kind));
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z << " " << c.kind);
     Instance()->apst_Tracks[1] = Function(IOGLOW_C_KeyWatch);
     IO_WeaponGlow_Vars(Instance())->mi_WeaponKind = c.kind;
-    PlaceHero(c.x);
+    PlaceHero(c.x, c.y, c.z);
     for (i32 i = 0; i < 11 && !Glowing(); ++i) {
       calls_.Clear();
       Frame();
