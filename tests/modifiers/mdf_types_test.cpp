@@ -426,7 +426,8 @@ TEST_F(MdfSoundVolume, BoundariesOfTheShapes) {
   MATH_SetIdentityMatrix(&m);
   m.T = MATH_tdst_Vector{1, 0, 0};
   m.lType |= MATH_Ci_Translation;
-  static MDF_tdst_SoundBox box{{2, 2, 2}, {-2, -2, -2}};
+  // Every bound different, so that no face can stand in for another.
+  static MDF_tdst_SoundBox box{{2, 3, 4}, {-1, -2, -3}};
   static MDF_tdst_SoundSphere sphere{{1, 0, 0}, 2};
   MDF_tdst_SoundShape b{MDF_C_SoundShape_Box, {}, &box};
   MDF_tdst_SoundShape s{MDF_C_SoundShape_Sphere, {}, &sphere};
@@ -436,9 +437,14 @@ TEST_F(MdfSoundVolume, BoundariesOfTheShapes) {
     MATH_tdst_Vector p;
     i32 inside;
   } cases[] = {
-      {&b, {3, 2, -2}, 1},        // on three faces (owner at x = 1)
+      {&b, {3, 3, 4}, 1},          // on the three upper faces (owner at x = 1)
+      {&b, {0, -2, -3}, 1},        // on the three lower faces
       {&b, {3.001f, 0, 0}, 0},
-      {&b, {-1, 0, 0}, 1},
+      {&b, {-0.001f, 0, 0}, 0},
+      {&b, {1, 3.001f, 0}, 0},
+      {&b, {1, -2.001f, 0}, 0},
+      {&b, {1, 0, 4.001f}, 0},
+      {&b, {1, 0, -3.001f}, 0},
       {&s, {4, 0, 0}, 0},         // exactly at the radius from the world centre (2, 0, 0)
       {&s, {3.999f, 0, 0}, 1},
       {&none, {0, 0, 0}, 0},
