@@ -502,7 +502,13 @@ TEST_F(MdfTypes, SoundVolumeVersions) {
       v.enter = {{7, 4}, {8, 9}};
       if (c.exits) v.exit = {{9, 2}};
       v.enterShape = Box(-1, 1);
+      v.enterShape.a[1] = 2;  // every bound different
+      v.enterShape.a[2] = 3;
+      v.enterShape.b[1] = -5;
+      v.enterShape.b[2] = -6;
       v.exitShape = Sphere(3, 4);
+      v.exitShape.a[1] = 5;
+      v.exitShape.a[2] = 7;
       OBJ_tdst_GameObject* o = Object();
       LOA_gb_BigEndianData = big;
       const Bytes data = mdftool::SoundVolumeData(v, Form{false, big});
@@ -515,10 +521,21 @@ TEST_F(MdfTypes, SoundVolumeVersions) {
       EXPECT_EQ(d->pul_EnterKinds.get()[0], c.version == 1 ? 2u : 4u);
       EXPECT_EQ(d->ul_NbExit, c.exits ? 1u : 0u);
       EXPECT_EQ(d->st_EnterVolume.uc_Shape, MDF_C_SoundShape_Box);
+      const auto* box = static_cast<const MDF_tdst_SoundBox*>(d->st_EnterVolume.p_Data.get());
+      EXPECT_EQ(box->st_Upper.x, 1.0f);
+      EXPECT_EQ(box->st_Upper.y, 2.0f);
+      EXPECT_EQ(box->st_Upper.z, 3.0f);
+      EXPECT_EQ(box->st_Lower.x, -1.0f);
+      EXPECT_EQ(box->st_Lower.y, -5.0f);
+      EXPECT_EQ(box->st_Lower.z, -6.0f);
       EXPECT_EQ(d->pst_ExitVolume.get() != &d->st_EnterVolume, c.separateExit) << c.version;
       if (c.separateExit) {
         EXPECT_EQ(d->pst_ExitVolume->uc_Shape, MDF_C_SoundShape_Sphere);
-        EXPECT_EQ(static_cast<MDF_tdst_SoundSphere*>(d->pst_ExitVolume->p_Data.get())->f_Radius, 4.0f);
+        const auto* sphere = static_cast<MDF_tdst_SoundSphere*>(d->pst_ExitVolume->p_Data.get());
+        EXPECT_EQ(sphere->f_Radius, 4.0f);
+        EXPECT_EQ(sphere->st_Centre.x, 3.0f);
+        EXPECT_EQ(sphere->st_Centre.y, 5.0f);
+        EXPECT_EQ(sphere->st_Centre.z, 7.0f);
       }
       MATH_tdst_Vector centre{9, 9, 9};
       MDF_SoundVolume_GetCentre(d, &centre);
