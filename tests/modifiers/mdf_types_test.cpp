@@ -145,8 +145,17 @@ TEST_F(MdfTypes, AHandWrittenBigEndianRoom) {
 TEST_F(MdfTypes, ShadowRecordSizesInEveryForm) {
   mdftool::Shadow s;
   s.flags = 0x00040000u | 0x40u | 0x1u;
+  // Every parameter its own value.
+  s.param1 = 1.5f;
+  s.param2 = 0.75f;
+  s.param3 = 3;
   s.param4 = -7;
+  s.param5 = 11;
+  s.param6[0] = -1.25f;
   s.param6[1] = 2.5f;
+  s.param6[2] = 4.5f;
+  s.param7 = 0.125f;
+  s.param8 = 13;
   s.param9 = 0xAB;
   for (bool stream : {false, true}) {
     for (bool big : {false, true}) {
@@ -158,8 +167,16 @@ TEST_F(MdfTypes, ShadowRecordSizesInEveryForm) {
       EXPECT_EQ(Read(o, Chain(6, data, big)), 8 + static_cast<i64>(data.size()));
       auto* d = Data<MDF_tdst_Shadow>(o);
       EXPECT_EQ(d->ul_Flags, 0x00040001u) << "flag 0x40 is cleared by the load";
+      EXPECT_EQ(d->f_Param1, 1.5f);
+      EXPECT_EQ(d->f_Param2, 0.75f);
+      EXPECT_EQ(d->f_Param3, 3.0f);
       EXPECT_EQ(d->l_Param4, -7);
+      EXPECT_EQ(d->l_Param5, 11);
+      EXPECT_EQ(d->st_Param6.x, -1.25f);
       EXPECT_EQ(d->st_Param6.y, 2.5f);
+      EXPECT_EQ(d->st_Param6.z, 4.5f);
+      EXPECT_EQ(d->f_Param7, 0.125f);
+      EXPECT_EQ(d->l_Param8, 13);
       EXPECT_EQ(d->uc_Param9, 0xAB);
       EXPECT_EQ(d->l_Texture, -1);
       EXPECT_EQ(d->pst_Owner.get(), o);
