@@ -599,6 +599,12 @@ TEST_F(MdfDisplay, ScaleWobbleFollowsTheNoiseBetweenItsBounds) {
   Unapply(o);
   MATH_GetScale(&kept, M(o));
   ExpectVec(kept, 1, 1, 1, "after it");
+  // The stored frequencies, each to its own axis.
+  OBJ_tdst_GameObject* other = Object();
+  Add(other, 26, mdftool::ScaleWobbleData({1, 2, 0.5f}, {3, 2, 1.5f}, {4, 5, 6}));
+  ExpectVec(Data<MDF_tdst_ScaleWobble>(other)->st_Min, 1, 2, 0.5f);
+  ExpectVec(Data<MDF_tdst_ScaleWobble>(other)->st_Max, 3, 2, 1.5f);
+  ExpectVec(Data<MDF_tdst_ScaleWobble>(other)->st_Frequency, 4, 5, 6);
   // Defaults: min and max 1, frequencies 0.
   MDF_tdst_Modifier* fresh = MDF_CreateModifier(o, 26, nullptr);
   auto* f = static_cast<MDF_tdst_ScaleWobble*>(fresh->p_Data.get());
