@@ -174,25 +174,25 @@ u32 ActiveRunners(const MDF_tdst_Staged* d) {
 TEST_F(Staged, TheStartTriggerRunsGrowingOneFullFrameDyingThenIdle) {
   mdftool::Staged s;
   s.growDuration = 0.5f;
-  s.dieDuration = 0.5f;
+  s.dieDuration = 0.75f;  // two frames longer than the growing
   MDF_tdst_Staged* d = Add(s);
   Frame(0.125f);
   EXPECT_EQ(d->ul_Stage, 0u);
   AI_EvalFunc_MDFType28Trigger_C(owner_, 0, 0);
   std::vector<u32> stages;
   std::vector<float> progress;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 14; ++i) {
     Frame(0.125f);
     stages.push_back(d->ul_Stage);
     progress.push_back(AI_EvalFunc_MDFType28GetParam_C(owner_, 0, 12));
   }
-  EXPECT_EQ(stages, (std::vector<u32>{2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 0, 0}));
+  EXPECT_EQ(stages, (std::vector<u32>{2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 0, 0}));
   // Parameter 12 follows the growing time over its duration, capped at 1.
   EXPECT_EQ(progress[0], 0.0f);
   EXPECT_EQ(progress[1], 0.25f);
   EXPECT_EQ(progress[3], 0.75f);
   EXPECT_EQ(progress[4], 1.0f);
-  EXPECT_EQ(progress[11], 1.0f);
+  EXPECT_EQ(progress[13], 1.0f);
   // The dying stage turned the flicker off; the full frame stopped A and B.
   EXPECT_TRUE(d->ul_Flags & MDF_C_Staged_FlickerOff);
   for (int i = 0; i < 2; ++i) {
