@@ -369,12 +369,13 @@ TEST_F(MdfDisplay, ShatterSpeedScalesBothMotions) {
   Add(o, 2, mdftool::DisplayFlagData());
   auto* d = Data<MDF_tdst_Shatter>(o);
   d->f_Speed = 2.0f;
-  d->f_Time = 1.0f;
+  d->f_Time = 0.5f;  // not the frame time
   ENG_gf_FrameTime = 1.0f;
   Apply(o);
   Unapply(o);
-  // z moves by s g (t'^2 - t^2) = 2 x -0.5 x 3.
-  ExpectVec(d->pst_Shattered->dst_Point.get()[0], 1, 0, -3);
+  // z moves by s g (t'^2 - t^2) = 2 x -0.5 x (1.5^2 - 0.5^2).
+  ExpectVec(d->pst_Shattered->dst_Point.get()[0], 1, 0, -2);
+  EXPECT_EQ(d->f_Time, 1.5f);
 }
 
 // ---------------------------------------------------------------------------
