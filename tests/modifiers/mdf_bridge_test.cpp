@@ -110,20 +110,37 @@ TEST_F(Bridge, ReadsTheStoredLineAndSkins) {
   b.segmentLength = 0.5f;
   b.standerWeight = 7;
   b.windScale = 3;
-  b.points = {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}};
+  b.gravity[0] = 1.5f;
+  b.gravity[1] = -2;
+  b.points = {{0, 0.5f, 1}, {1, -0.5f, 1.25f}, {2, 0.75f, 1.5f}};
   b.vertexSkin = {{1, 0.25f}};
-  b.meshSkin = {{0, 1}, {2, 0}};
+  b.meshSkin = {{0, 1}, {2, 0.5f}};
   const Bytes data = mdftool::BridgeData(b);
   EXPECT_EQ(Read(o, data), static_cast<i64>(data.size()) + 8);
   MDF_tdst_Bridge* d = MDF_GetType29Data(o);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->ul_NbPoints, 3u);
+  EXPECT_EQ(d->ul_Flags, 0u);
+  EXPECT_EQ(d->f_SegmentLength, 0.5f);
   EXPECT_EQ(d->f_StanderWeight, 7.0f);
-  EXPECT_EQ(d->dst_RestPos.get()[2].x, 2.0f);
+  EXPECT_EQ(d->f_WindScale, 3.0f);
+  EXPECT_EQ(d->st_Gravity.x, 1.5f);
+  EXPECT_EQ(d->st_Gravity.y, -2.0f);
+  EXPECT_EQ(d->st_Gravity.z, -25.0f);
+  const V rest[3] = {{0, 0.5f, 1}, {1, -0.5f, 1.25f}, {2, 0.75f, 1.5f}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(d->dst_RestPos.get()[i].x, rest[i].x) << i;
+    EXPECT_EQ(d->dst_RestPos.get()[i].y, rest[i].y) << i;
+    EXPECT_EQ(d->dst_RestPos.get()[i].z, rest[i].z) << i;
+  }
   EXPECT_EQ(d->ul_NbVertexSkin, 1u);
+  EXPECT_EQ(d->dst_VertexSkin.get()[0].uc_Point, 1u);
   EXPECT_EQ(d->dst_VertexSkin.get()[0].f_T, 0.25f);
   EXPECT_EQ(d->ul_NbMeshSkin, 2u);
+  EXPECT_EQ(d->dst_MeshSkin.get()[0].uc_Point, 0u);
+  EXPECT_EQ(d->dst_MeshSkin.get()[0].f_T, 1.0f);
   EXPECT_EQ(d->dst_MeshSkin.get()[1].uc_Point, 2u);
+  EXPECT_EQ(d->dst_MeshSkin.get()[1].f_T, 0.5f);
   EXPECT_EQ(Mod(o)->ul_Flags & MDF_C_Flag_PassMask, 0u);  // geometry time
   u32 count = 0;
   EXPECT_EQ(MDF_GetType29Data(o, &count), d->dst_Pos.get());

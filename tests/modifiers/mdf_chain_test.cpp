@@ -32,8 +32,12 @@ TEST_F(Chain, StoredBlocksByVersionAndForm) {
   mdftool::ParticleChain s;
   s.segmentLength = 0.5f;
   s.gravity[0] = 1;
+  s.gravity[1] = 2;
   s.gravity[2] = -3;
+  s.valueC = 4;
   s.floorZ = -7;
+  s.valueB = 5;
+  s.valueA = 6;
   s.flags = 0xD;
   s.nbNodes = 4;
   s.anchorIndex = 2;
@@ -62,8 +66,12 @@ TEST_F(Chain, StoredBlocksByVersionAndForm) {
     }
     EXPECT_EQ(d->f_SegmentLength, 0.5f);
     EXPECT_EQ(d->st_Gravity.x, c.version == 1 ? 0.0f : 1.0f);  // version 1: vertical only
+    EXPECT_EQ(d->st_Gravity.y, c.version == 1 ? 0.0f : 2.0f);
     EXPECT_EQ(d->st_Gravity.z, -3.0f);
+    EXPECT_EQ(d->f_ChainValueC, 4.0f);
     EXPECT_EQ(d->f_FloorZ, -7.0f);
+    EXPECT_EQ(d->f_ChainValueB, 5.0f);
+    EXPECT_EQ(d->f_ChainValueA, 6.0f);
     EXPECT_EQ(d->ul_Flags, 0xDu);
     EXPECT_EQ(d->ul_NbNodes, 4u);
     EXPECT_EQ(d->l_AnchorIndex, 2);

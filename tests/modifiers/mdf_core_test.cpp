@@ -154,7 +154,7 @@ TEST_F(MdfCore, AListThatClosesOnItselfEndsTheWalks) {
 
 TEST_F(MdfCore, AChainLoadsInOrderWithOnlyTheInactiveBitOfItsFlags) {
   OBJ_tdst_GameObject* o = Object();
-  const Bytes knee = mdftool::KneeData(1, 2, 3.0f, 4.0f, 0, 0x10 | 0x40 | 0x20);
+  const Bytes knee = mdftool::KneeData(1, 2, 3.0f, 4.0f, 5, 0x10 | 0x40 | 0x20);
   const Bytes chain = mdftool::WriteClosedChain(
       {{3, 0x02000000u | 0x1234u, knee}, {25, 0x01000000u, mdftool::ReachData(7, 0.5f)}, {3, 0, knee}});
   bool bad = true;
@@ -174,6 +174,8 @@ TEST_F(MdfCore, AChainLoadsInOrderWithOnlyTheInactiveBitOfItsFlags) {
   auto* k = static_cast<MDF_tdst_IKKnee*>(l[0]->p_Data.get());
   EXPECT_EQ(k->pst_Root.word(), 1u);  // group indices stay indices
   EXPECT_EQ(k->pst_End.word(), 2u);
+  EXPECT_EQ(k->pst_Other.word(), 5u);
+  EXPECT_FLOAT_EQ(k->f_Length1, 3.0f);
   EXPECT_FLOAT_EQ(k->f_Length2, 4.0f);
   EXPECT_EQ(k->ul_Flags, 0x30u);  // the measured bit is dropped
   auto* r = static_cast<MDF_tdst_IKChain*>(l[1]->p_Data.get());

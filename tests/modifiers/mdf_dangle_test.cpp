@@ -14,9 +14,12 @@ TEST_F(Dangle, StoredRecordsByVersionAndForm) {
   mdftool::Dangle s;
   s.stiffness = 3;
   s.damping = 0.5f;
-  s.min[0] = -1;
-  s.max[2] = 4;
-  s.gravity[2] = -2;
+  const float min[3] = {-1, -1.5f, -0.25f}, max[3] = {3.5f, 2.5f, 4}, gravity[3] = {0.5f, -0.75f, -2};
+  for (int i = 0; i < 3; ++i) {
+    s.min[i] = min[i];
+    s.max[i] = max[i];
+    s.gravity[i] = gravity[i];
+  }
   s.windFactor = 9;
   struct Case {
     u32 version;
@@ -36,6 +39,13 @@ TEST_F(Dangle, StoredRecordsByVersionAndForm) {
     EXPECT_EQ(d->f_Stiffness, c.stiffness);
     EXPECT_EQ(d->f_WindFactor, c.wind) << c.version;
     EXPECT_EQ(m->ul_Flags, MDF_C_Flag_DisplayTime);
+    if (c.version > 0) {
+      // Each field from its own place in the record.
+      EXPECT_EQ(d->f_Damping, 0.5f) << c.version;
+      ExpectVec(d->st_Min, min[0], min[1], min[2], 0);
+      ExpectVec(d->st_Max, max[0], max[1], max[2], 0);
+      ExpectVec(d->st_Gravity, gravity[0], gravity[1], gravity[2], 0);
+    }
   }
   Stream(false);
   s.version = 2;
@@ -86,6 +96,18 @@ TEST_F(Dangle, TheBoxClampsEachComponentMaximumFirst) {
     Apply(m);
     EXPECT_EQ(OBJ_GetLocalMatrix(child)->T.x, c.expected) << c.name;
     EXPECT_EQ(Pos(child).x, c.expected) << c.name;
+  }
+  // Each axis is held by its own bounds.
+  {
+    OBJ_tdst_GameObject* father = Object();
+    OBJ_tdst_GameObject* child = Child(father, 1.5f, -2.5f, 3.5f);
+    MDF_tdst_Modifier* m = Add(child, MDF_C_Type_DanglingChild);
+    auto* d = Data<MDF_tdst_Dangle>(m);
+    d->st_Gravity = V{0, 0, 0};
+    d->st_Min = V{-1, -2, -3};
+    d->st_Max = V{1, 2, 3};
+    Apply(m);
+    ExpectVec(OBJ_GetLocalMatrix(child)->T, 1, -2, 3, 0);
   }
   // The default box keeps the child above its father's z = 0 plane.
   OBJ_tdst_GameObject* father = Object();

@@ -369,12 +369,13 @@ TEST_F(MdfDisplay, ShatterSpeedScalesBothMotions) {
   Add(o, 2, mdftool::DisplayFlagData());
   auto* d = Data<MDF_tdst_Shatter>(o);
   d->f_Speed = 2.0f;
-  d->f_Time = 1.0f;
+  d->f_Time = 0.5f;  // not the frame time
   ENG_gf_FrameTime = 1.0f;
   Apply(o);
   Unapply(o);
-  // z moves by s g (t'^2 - t^2) = 2 x -0.5 x 3.
-  ExpectVec(d->pst_Shattered->dst_Point.get()[0], 1, 0, -3);
+  // z moves by s g (t'^2 - t^2) = 2 x -0.5 x (1.5^2 - 0.5^2).
+  ExpectVec(d->pst_Shattered->dst_Point.get()[0], 1, 0, -2);
+  EXPECT_EQ(d->f_Time, 1.5f);
 }
 
 // ---------------------------------------------------------------------------
@@ -599,6 +600,12 @@ TEST_F(MdfDisplay, ScaleWobbleFollowsTheNoiseBetweenItsBounds) {
   Unapply(o);
   MATH_GetScale(&kept, M(o));
   ExpectVec(kept, 1, 1, 1, "after it");
+  // The stored frequencies, each to its own axis.
+  OBJ_tdst_GameObject* other = Object();
+  Add(other, 26, mdftool::ScaleWobbleData({1, 2, 0.5f}, {3, 2, 1.5f}, {4, 5, 6}));
+  ExpectVec(Data<MDF_tdst_ScaleWobble>(other)->st_Min, 1, 2, 0.5f);
+  ExpectVec(Data<MDF_tdst_ScaleWobble>(other)->st_Max, 3, 2, 1.5f);
+  ExpectVec(Data<MDF_tdst_ScaleWobble>(other)->st_Frequency, 4, 5, 6);
   // Defaults: min and max 1, frequencies 0.
   MDF_tdst_Modifier* fresh = MDF_CreateModifier(o, 26, nullptr);
   auto* f = static_cast<MDF_tdst_ScaleWobble*>(fresh->p_Data.get());

@@ -1,4 +1,6 @@
 // Lagging orientation (type 13) and the follower chain (type 14).
+#include <cmath>
+
 #include "swing_fixture.h"
 
 namespace mdf_follow_test {
@@ -37,7 +39,9 @@ TEST_F(Follow, LagStoredFormAndNoFather) {
               stream ? 20 : 24);
     auto* d = Data<MDF_tdst_LagOrient>(m);
     EXPECT_EQ(d->ul_Stored1, 7u);
+    EXPECT_EQ(d->f_RateX, 1.0f);
     EXPECT_EQ(d->f_RateY, 2.0f);
+    EXPECT_EQ(d->f_RateZ, 3.0f);
     EXPECT_EQ(d->ul_Stored2, 8u);
     EXPECT_EQ(d->pst_Father.get(), nullptr);
     Reinit(m);  // no father: inactive
@@ -48,18 +52,28 @@ TEST_F(Follow, LagStoredFormAndNoFather) {
 
 // The father turns a quarter about x: the child (at the father's origin,
 // so only its axis lags) would turn with it; with rates 0 it keeps its lagged world axis, with dt x rate >= 1
-// it snaps back to its rest axis in the father's space.
+// it snaps back to its rest axis in the father's space. Each component
+// eases at its own axis's rate.
 TEST_F(Follow, LagRatesKeepOrSnapTheAxis) {
+  const float k = 1.0f / std::sqrt(5.0f);
   struct Case {
-    float rate;
+    float rateX, rateY, rateZ;
     V localZ;
-  } cases[] = {{0.0f, {0, 1, 0}}, {30.0f, {0, 0, 1}}, {100.0f, {0, 0, 1}}};
+  } cases[] = {
+      {0.0f, 0.0f, 0.0f, {0, 1, 0}},
+      {30.0f, 30.0f, 30.0f, {0, 0, 1}},
+      {100.0f, 100.0f, 100.0f, {0, 0, 1}},
+      // y half way back (0.5), z all the way (1).
+      {7.0f, 15.0f, 30.0f, {0, k, 2 * k}},
+  };
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* father = Object();
     OBJ_tdst_GameObject* child = Child(father, 0, 0, 0);
     MDF_tdst_Modifier* m = Add(child, MDF_C_Type_LagOrientation);
     auto* d = Data<MDF_tdst_LagOrient>(m);
-    d->f_RateX = d->f_RateY = d->f_RateZ = c.rate;
+    d->f_RateX = c.rateX;
+    d->f_RateY = c.rateY;
+    d->f_RateZ = c.rateZ;
     Reinit(m);
     ASSERT_EQ(d->pst_Father.get(), father);
     ExpectVec(d->st_RestAxis, 0, 0, 1, 0);
@@ -85,18 +99,30 @@ TEST_F(Follow, FollowerStoredFormCutsTheCountAtTwenty) {
   s.turnRate = 2;
   s.lengthRate = 3;
   s.turnRateStep = -1;
+  // Members 1 and 2 swapped in the record.
+  s.index[1] = 2;
+  s.index[2] = 1;
+  // Link i is i + 1 long: member j at z = j (j + 1) / 2.
   std::vector<OBJ_tdst_GameObject*> members;
-  for (int i = 0; i < 25; ++i) members.push_back(Placed(0, 0, static_cast<float>(i)));
+  for (int i = 0; i < 25; ++i) members.push_back(Placed(0, 0, static_cast<float>(i * (i + 1) / 2)));
   Group(members[0], members);
   MDF_tdst_Modifier* m = nullptr;
   EXPECT_EQ(Read(members[0], MDF_C_Type_FollowerChain, mdftool::FollowerChainData(s), &m), 100);
   auto* d = Data<MDF_tdst_FollowChain>(m);
   EXPECT_EQ(d->l_NbObjects, 20);
+  EXPECT_EQ(d->f_TurnRate, 2.0f);
+  EXPECT_EQ(d->f_LengthRate, 3.0f);
   EXPECT_EQ(d->f_TurnRateStep, -1.0f);
   Reinit(m);
   EXPECT_EQ(d->pst_First.get(), members[0]);
+  EXPECT_EQ(d->apst_Objects[1].get(), members[2]);
+  EXPECT_EQ(d->apst_Objects[2].get(), members[1]);
   EXPECT_EQ(d->apst_Objects[19].get(), members[19]);
-  EXPECT_EQ(d->af_RestLength[18], 1.0f);
+  // Rest lengths in chain order: 0 -> 2 is 3, 2 -> 1 is 2, 1 -> 3 is 5.
+  EXPECT_EQ(d->af_RestLength[0], 3.0f);
+  EXPECT_EQ(d->af_RestLength[1], 2.0f);
+  EXPECT_EQ(d->af_RestLength[2], 5.0f);
+  EXPECT_EQ(d->af_RestLength[18], 19.0f);
   Stream(true);
   EXPECT_EQ(Read(Object(), MDF_C_Type_FollowerChain, mdftool::FollowerChainData(s, {true, false})), 96);
 }
@@ -116,7 +142,7 @@ TEST_F(Follow, LengthRatesKeepRestOrCurrentLengths) {
   struct Case {
     float lengthRate;
     float z;  // of the last link after the step
-  } cases[] = {{0.0f, 4.0f}, {30.0f, 8.0f}, {100.0f, 8.0f}, {15.0f, 6.0f}};
+  } cases[] = {{0.0f, 4.0f}, {30.0f, 8.0f}, {100.0f, 8.0f}, {15.0f, 6.0f}, {-30.0f, 4.0f}};
   for (const Case& c : cases) {
     std::vector<OBJ_tdst_GameObject*> members;
     mdftool::FollowerChain s;

@@ -234,6 +234,15 @@ TEST_F(Halo, AHaloBetweenZeroAndFullFlickersAndTakesOneRandomNumberPerDraw) {
   EXPECT_GE(colors.size(), 5u);
   // Without a material the sprite draws with the default one.
   EXPECT_EQ(g_draws.back().material, &GRO_gst_DefaultMaterial.st_Header);
+  // The minimum is the intensity at a random 0, the maximum at 1: a draw
+  // at a random r off the middle gives 255 r, not 255 (1 - r).
+  Data(m)->pst_Material = &mat->st_Header;
+  plat::SRand(100);
+  const float r = static_cast<float>(plat::Rand()) / static_cast<float>(plat::kRandMax);
+  ASSERT_GT(std::fabs(r - 0.5f), 0.1f);
+  plat::SRand(100);
+  Show();
+  EXPECT_NEAR(static_cast<float>(g_draws.back().color & 0xFF), 255 * r, 1.0f);
 }
 
 TEST_F(Halo, OnlyTheFirstLayerDrawsAndAllLayersRemain) {
@@ -316,6 +325,8 @@ TEST_F(Halo, StoredVersionsReadTheirFields) {
       EXPECT_EQ(d->f_OcclusionSize, 0.5f);
       EXPECT_EQ(d->f_SpriteSize, 3.0f);
       EXPECT_EQ(d->f_CameraPull, 0.25f);
+      EXPECT_EQ(d->st_Offset.x, 1.0f);
+      EXPECT_EQ(d->st_Offset.y, 2.0f);
       EXPECT_EQ(d->st_Offset.z, 3.0f);
       EXPECT_EQ(d->f_IntensityMin, 10.0f);
       EXPECT_EQ(d->f_IntensityMax, 20.0f);

@@ -91,6 +91,14 @@ TEST_F(MdfIK, TheMatrixSolverPlacesTheMiddleByTheLawOfCosines) {
   ExpectVec(middle.K, 0.8f, 0, -0.6f, "middle Z along the second bone");
   ExpectVec(middle.I, -0.6f, 0, -0.8f, "middle X");
   EXPECT_NE(middle.lType & MATH_Ci_Translation, 0u);
+  // Bones of different lengths: the first one is the root's.
+  root = At(0, 0, 0);
+  middle = At(0, 0, 0);
+  const MATH_tdst_Matrix far = At(14, 0, 0);
+  MDF_SolveTwoBoneIK(&root, &middle, &far, 13, 15);
+  ExpectVec(middle.T, 5, 0, 12, "middle of a 13 and 15 chain");
+  ExpectVec(root.K, 5.0f / 13, 0, 12.0f / 13, "root Z along the 13 bone");
+  ExpectVec(middle.K, 0.6f, 0, -0.8f, "middle Z along the 15 bone");
 }
 
 // Beyond reach the solver does not pull the goal in: the root of a negative
@@ -118,10 +126,17 @@ TEST_F(MdfIK, TheKneeBendsItsOwnerBetweenRootAndEnd) {
   struct Case {
     float endX;
     MATH_tdst_Vector middle, end;
+    float length1 = 5, length2 = 5;
   } cases[] = {
       {8, {4, 3, 0}, {8, 0, 0}},
       // Past 0.95 of the two lengths the end object itself is pulled in.
       {20, {4.75f, std::sqrt(25.0f - 4.75f * 4.75f), 0}, {9.5f, 0, 0}},
+      // Bones of different lengths, the first from the root.
+      {14, {5, 12, 0}, {14, 0, 0}, 13, 15},
+      // Past 0.95 x 28 = 26.6: pulled in to there.
+      {30, {(169 - 225 + 26.6f * 26.6f) / (2 * 26.6f),
+            std::sqrt(169 - (169 - 225 + 26.6f * 26.6f) * (169 - 225 + 26.6f * 26.6f) / (4 * 26.6f * 26.6f)), 0},
+       {26.6f, 0, 0}, 13, 15},
   };
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* root = Object(0, 0, 0);
@@ -130,6 +145,9 @@ TEST_F(MdfIK, TheKneeBendsItsOwnerBetweenRootAndEnd) {
     auto* k = Modifier<MDF_tdst_IKKnee>(middle, 3);
     k->pst_Root = root;
     k->pst_End = end;
+    k->f_Length1 = c.length1;
+    k->f_Length2 = c.length2;
+    SCOPED_TRACE(c.endX);
     Display(middle);
     ExpectVec(Pos(middle), c.middle.x, c.middle.y, c.middle.z, "middle");
     ExpectVec(Pos(end), c.end.x, c.end.y, c.end.z, "end");
@@ -229,31 +247,33 @@ TEST_F(MdfIK, LengthsAreMeasuredOnceAndAgainAfterReinit) {
 // Type 25: the end's father and grandfather are the middle and the root.
 
 TEST_F(MdfIK, TheReachChainFollowsItsEnd) {
+  // Bones of 13 and 15: the first is the middle's, the second the end's.
   struct Case {
     float reach;
     MATH_tdst_Vector middle, end;
   } cases[] = {
-      {1.0f, {3, 4, 0}, {6, 0, 0}},
-      {0.5f, {2.5f, std::sqrt(25.0f - 6.25f), 0}, {5, 0, 0}},  // pulled in to half the chain
+      {1.0f, {5, 12, 0}, {14, 0, 0}},
+      {0.25f, {-0.5f, std::sqrt(169.0f - 0.25f), 0}, {7, 0, 0}},  // pulled in to a quarter of the chain
   };
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* root = Object(0, 0, 0);
-    OBJ_tdst_GameObject* middle = Child(root, 5, 0, 0);
-    OBJ_tdst_GameObject* end = Child(middle, 5, 0, 0);
-    OBJ_GetLocalMatrix(end)->T.x = 1;  // the goal: (6, 0, 0)
+    OBJ_tdst_GameObject* middle = Child(root, 13, 0, 0);
+    OBJ_tdst_GameObject* end = Child(middle, 15, 0, 0);
+    OBJ_GetLocalMatrix(end)->T.x = 1;  // the goal: (14, 0, 0)
     auto* d = Modifier<MDF_tdst_IKChain>(end, 25);
     d->f_Reach = c.reach;
     Display(end);
     EXPECT_EQ(d->pst_End.get(), end);
     EXPECT_EQ(d->pst_Middle.get(), middle);
     EXPECT_EQ(d->pst_Root.get(), root);
-    EXPECT_FLOAT_EQ(d->f_Length1, 5.0f);
-    EXPECT_FLOAT_EQ(d->f_Length2, 5.0f);
+    SCOPED_TRACE(c.reach);
+    EXPECT_FLOAT_EQ(d->f_Length1, 13.0f);
+    EXPECT_FLOAT_EQ(d->f_Length2, 15.0f);
     ExpectVec(Pos(middle), c.middle.x, c.middle.y, c.middle.z, "middle");
     ExpectVec(Pos(end), c.end.x, c.end.y, c.end.z, "end");
     // The locals follow the new globals.
     MATH_tdst_Vector local = OBJ_GetLocalMatrix(end)->T;
-    EXPECT_NEAR(MATH_NormVector(&local), 5.0f, kTol);
+    EXPECT_NEAR(MATH_NormVector(&local), 15.0f, 10 * kTol);
   }
 }
 

@@ -149,7 +149,10 @@ TEST_F(Overlay, CheckerboardAndDiscCounts) {
   } cases[] = {
       {5, 3, 3, {{0.25f, 0.25f}, {0.25f, 0.75f}, {0.5f, 0.5f}, {0.75f, 0.25f}, {0.75f, 0.75f}}},
       {5, 2, 2, {{1.0f / 3, 1.0f / 3}, {2.0f / 3, 2.0f / 3}}},
+      // Three across (u), two along (v): the counts cannot stand in for each other.
+      {5, 3, 2, {{0.25f, 1.0f / 3}, {0.5f, 2.0f / 3}, {0.75f, 1.0f / 3}}},
       {2, 3, 3, {{0, 0.5f}, {0.5f, 0}, {0.5f, 0.5f}, {0.5f, 1}, {1, 0.5f}}},
+      {2, 3, 5, {{0, 0.5f}, {0.5f, 0}, {0.5f, 0.25f}, {0.5f, 0.5f}, {0.5f, 0.75f}, {0.5f, 1}, {1, 0.5f}}},
       {2, 0, 3, {}},
       {0, 0xFFFFFFFFu, 3, {}},  // a negative count is 0
   };

@@ -166,6 +166,7 @@ TEST_F(OwnerRelease, BridgeStandersAndSoftBodyHitsLetGoOnEveryPath) {
   OBJ_tdst_GameObject* bridgeOwner = Keep(mdftest::NewObject(0, 0, 0));
   OBJ_tdst_GameObject* bodyOwner = Keep(mdftest::NewObject(0, 0, 0));
   OBJ_tdst_GameObject* stander = Keep(mdftest::NewObject(0, 0, 0));
+  OBJ_tdst_GameObject* second = Keep(mdftest::NewObject(0, 0, 0));
   auto* bridge = static_cast<MDF_tdst_Bridge*>(Add(bridgeOwner, 29)->p_Data.get());
   auto* body = static_cast<MDF_tdst_SoftBody*>(Add(bodyOwner, 18)->p_Data.get());
   ASSERT_NE(bridge, nullptr);
@@ -174,19 +175,26 @@ TEST_F(OwnerRelease, BridgeStandersAndSoftBodyHitsLetGoOnEveryPath) {
     SCOPED_TRACE(static_cast<int>(path));
     OBJ_tdst_GameObject* doomed = Doomed(path);
     bridge->ul_NbStanders = 0;
+    // The freed one first: the two after it keep their order (a last one
+    // moved into the hole would not).
     MDF_Bridge_AddStander(bridge, doomed);
     MDF_Bridge_AddStander(bridge, stander);
-    bridge->apst_PrevStander[0] = stander;
-    bridge->apst_PrevStander[1] = doomed;
-    bridge->ul_NbPrevStanders = 2;
+    MDF_Bridge_AddStander(bridge, second);
+    bridge->apst_PrevStander[0] = doomed;
+    bridge->apst_PrevStander[1] = second;
+    bridge->apst_PrevStander[2] = stander;
+    bridge->ul_NbPrevStanders = 3;
     body->pst_LastHitObject = doomed;
 
     Free(path, doomed);
-    ASSERT_EQ(bridge->ul_NbStanders, 1u);
+    ASSERT_EQ(bridge->ul_NbStanders, 2u);
     EXPECT_EQ(bridge->apst_Stander[0].get(), stander);
-    EXPECT_EQ(bridge->apst_Stander[1].get(), nullptr);
-    ASSERT_EQ(bridge->ul_NbPrevStanders, 1u);
-    EXPECT_EQ(bridge->apst_PrevStander[0].get(), stander);
+    EXPECT_EQ(bridge->apst_Stander[1].get(), second);
+    EXPECT_EQ(bridge->apst_Stander[2].get(), nullptr);
+    ASSERT_EQ(bridge->ul_NbPrevStanders, 2u);
+    EXPECT_EQ(bridge->apst_PrevStander[0].get(), second);
+    EXPECT_EQ(bridge->apst_PrevStander[1].get(), stander);
+    EXPECT_EQ(bridge->apst_PrevStander[2].get(), nullptr);
     EXPECT_EQ(body->pst_LastHitObject.get(), nullptr);
     // An object made now (often in the freed memory) stands on nothing.
     OBJ_tdst_GameObject* next = Keep(mdftest::NewObject(0, 0, 0));

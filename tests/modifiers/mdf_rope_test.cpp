@@ -150,6 +150,44 @@ TEST_F(Rope, StoredVersionsPutTheirNewerFieldsFirst) {
     EXPECT_EQ(d->pst_Owner.get(), o);
     EXPECT_EQ(d->l_SoundId, -1);
   }
+  // The newest version, every field its own value.
+  mdftool::Rope r;
+  r.amplitude = 0.5f;
+  r.period = 2.0f;
+  r.damping = 0.3f;
+  r.stiffness = 12;
+  r.valueA = 13;
+  r.valueB = 0.25f;
+  r.segmentLength = 0.75f;
+  r.gravity[0] = 1;
+  r.gravity[1] = -2;
+  r.gravity[2] = -9;
+  r.valueC = 3;
+  r.valueD = 4;
+  r.flags = MDF_C_Rope_AxisX;
+  r.points = {{0, 5}, {8, 0}, {4, 7}};
+  OBJ_tdst_GameObject* o = Object();
+  ASSERT_GT(Read(o, mdftool::RopeData(r)), 0);
+  const MDF_tdst_Rope* d = Data(o);
+  EXPECT_FLOAT_EQ(d->st_Swing.m_fAmplitude, 0.5f);
+  EXPECT_FLOAT_EQ(d->st_Swing.m_fPhaseTime, 2.0f);
+  EXPECT_FLOAT_EQ(d->f_Damping, 0.3f);
+  EXPECT_FLOAT_EQ(d->f_HangStiffness, 12.0f);
+  EXPECT_FLOAT_EQ(d->f_RopeValueA, 13.0f);
+  EXPECT_FLOAT_EQ(d->f_RopeValueB, 0.25f);
+  EXPECT_FLOAT_EQ(d->f_SegmentLength, 0.75f);
+  EXPECT_FLOAT_EQ(d->st_Gravity.x, 1.0f);
+  EXPECT_FLOAT_EQ(d->st_Gravity.y, -2.0f);
+  EXPECT_FLOAT_EQ(d->st_Gravity.z, -9.0f);
+  EXPECT_FLOAT_EQ(d->f_RopeValueC, 3.0f);
+  EXPECT_FLOAT_EQ(d->f_RopeValueD, 4.0f);
+  EXPECT_EQ(d->ul_Flags, MDF_C_Rope_AxisX);
+  ASSERT_EQ(d->ul_NbPoints, 3u);
+  EXPECT_EQ(d->dst_Point.get()[0].l_Kind, 0);
+  EXPECT_EQ(d->dst_Point.get()[0].ul_Index, 5u);
+  EXPECT_EQ(d->dst_Point.get()[1].l_Kind, 8);
+  EXPECT_EQ(d->dst_Point.get()[2].l_Kind, 4);
+  EXPECT_EQ(d->dst_Point.get()[2].ul_Index, 7u);
 }
 
 TEST_F(Rope, BadRecordsAreRefused) {

@@ -96,12 +96,25 @@ TEST_F(SoftBody, ReadsEveryVersionOverTheDefaults) {
   s.flags = 4;
   s.rounds = 3;
   s.passes = 5;
+  // Every stored value its own.
   s.gravity[0] = 1;
+  s.gravity[1] = -2;
+  s.gravity[2] = -3;
   s.timeSmoothing = 0.25f;
+  s.windMin[0] = 4;
+  s.windMin[1] = 5;
+  s.windMin[2] = 6;
+  s.windMax[0] = 7;
+  s.windMax[1] = 8;
+  s.windMax[2] = 9;
+  s.noiseScale[0] = 0.6f;
+  s.noiseScale[1] = 0.7f;
+  s.noiseSpeed[0] = 1.3f;
+  s.noiseSpeed[1] = 1.4f;
   s.slowKeep = 0.1f;
   s.fastKeep = 0.2f;
   s.points = {{1, 7, 0.5f, 0.25f}};
-  s.planes = {{{0, 1, 0}, 2}};
+  s.planes = {{{0.6f, 0.8f, 0}, 2}};
   for (u32 version : {1u, 2u, 3u}) {
     SCOPED_TRACE(version);
     s.version = version;
@@ -115,8 +128,19 @@ TEST_F(SoftBody, ReadsEveryVersionOverTheDefaults) {
     EXPECT_EQ(b->f_SlowContactKeep, version >= 2 ? 0.1f : 0.5f);
     EXPECT_EQ(b->f_FastContactKeep, version >= 2 ? 0.2f : 0.95f);
     ASSERT_EQ(b->ul_NbPoints, 1u);
+    ExpectVec(b->st_Gravity, 1, -2, -3);
+    EXPECT_EQ(b->f_TimeSmoothing, 0.25f);
+    ExpectVec(b->st_WindMin, 4, 5, 6);
+    ExpectVec(b->st_WindMax, 7, 8, 9);
+    EXPECT_EQ(b->f_NoiseScaleU, 0.6f);
+    EXPECT_EQ(b->f_NoiseScaleV, 0.7f);
+    EXPECT_EQ(b->f_NoiseSpeedU, 1.3f);
+    EXPECT_EQ(b->f_NoiseSpeedV, 1.4f);
+    EXPECT_EQ(b->dst_Point.get()[0].ul_Flags, 1u);
     EXPECT_EQ(b->dst_Point.get()[0].ul_Index, 7u);
+    EXPECT_EQ(b->dst_Point.get()[0].f_U, 0.5f);
     EXPECT_EQ(b->dst_Point.get()[0].f_V, 0.25f);
+    ExpectVec(b->dst_Plane.get()[0].st_Normal, 0.6f, 0.8f, 0);
     EXPECT_EQ(b->dst_Plane.get()[0].f_D, 2.0f);
     EXPECT_EQ(b->pst_Owner.get(), o);
     EXPECT_NE(Mod(o)->ul_Flags & MDF_C_Flag_DisplayTime, 0u);

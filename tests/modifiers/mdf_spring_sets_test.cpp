@@ -83,8 +83,8 @@ TEST_F(SpringSets, StoredGizmoSprings) {
   g.word = 77;
   for (u32 i = 0; i < 2; ++i) {
     mdftool::GizmoSpring e;
-    e.gizmo = i;
-    e.rest = StoredAt(0, 0, static_cast<float>(i + 1));
+    e.gizmo = i + 3;
+    e.rest = StoredAt(static_cast<float>(i + 4), 0, static_cast<float>(i + 1));
     e.spring.version = 0;
     g.entries.push_back(e);
   }
@@ -94,7 +94,10 @@ TEST_F(SpringSets, StoredGizmoSprings) {
   EXPECT_EQ(m->ul_Flags, MDF_C_Flag_DisplayTime);
   ASSERT_EQ(d->ul_NbEntries, 2u);
   EXPECT_EQ(d->ul_Word2, 77u);
-  EXPECT_EQ(d->pst_Entries.get()[1].st_Rest.T.z, 2.0f);
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(d->pst_Entries.get()[i].ul_Gizmo, i + 3) << i;
+    ExpectVec(d->pst_Entries.get()[i].st_Rest.T, static_cast<float>(i + 4), 0, static_cast<float>(i + 1), 0);
+  }
   EXPECT_EQ(d->pst_Entries.get()[1].st_Spring.f_WindFactor, 2.0f);  // version 0
   // Another version: one word, no entries.
   g.version = 2;
@@ -118,25 +121,36 @@ TEST_F(SpringSets, StoredSpringInstancesByVersion) {
     u32 version;
     i64 bytes;
     u32 sound;
-    float radius;
+    float threshold, radius, factor, lift;
   } cases[] = {
-      {2, 28 + 2 * (136 + 36), 5, 4.0f},
-      {1, 20 + 2 * (136 + 36), MDF_C_NoSound, 4.0f},
-      {0, 20 + 2 * (136 + 36), MDF_C_NoSound, 4.0f},
-      {3, 4, MDF_C_NoSound, 1.0f},  // above 2: the defaults stay
+      {2, 28 + 2 * (136 + 36), 5, 7.0f, 4.0f, 3.0f, -6.0f},
+      {1, 20 + 2 * (136 + 36), MDF_C_NoSound, 225.0f, 4.0f, 3.0f, -6.0f},
+      {0, 20 + 2 * (136 + 36), MDF_C_NoSound, 225.0f, 4.0f, 3.0f, -6.0f},
+      {3, 4, MDF_C_NoSound, 225.0f, 1.0f, 2.0f, -8.0f},  // above 2: the defaults stay
   };
   for (const Case& c : cases) {
     mdftool::SpringInstances s;
     s.version = c.version;
     s.soundId = 5;
+    s.soundThreshold2 = 7;
     s.pushRadius2 = 4;
+    s.pushFactor = 3;
+    s.pushLift = -6;
     s.entries.resize(2);
+    s.entries[1].rest = StoredAt(1, 2, 3);
+    s.entries[1].root = StoredAt(4, 5, 6);
     MDF_tdst_Modifier* m = nullptr;
     EXPECT_EQ(Read(Object(), MDF_C_Type_SpringInstances, mdftool::SpringInstancesData(s), &m), c.bytes) << c.version;
     auto* d = Data<MDF_tdst_SpringInstances>(m);
     EXPECT_EQ(d->ul_SoundId, c.sound) << c.version;
+    EXPECT_EQ(d->f_SoundThreshold2, c.threshold) << c.version;
     EXPECT_EQ(d->f_PushRadius2, c.radius) << c.version;
-    EXPECT_EQ(d->f_PushLift, -8.0f);
+    EXPECT_EQ(d->f_PushFactor, c.factor) << c.version;
+    EXPECT_EQ(d->f_PushLift, c.lift) << c.version;
+    if (d->ul_NbEntries == 2) {
+      ExpectVec(d->pst_Entries.get()[1].st_Rest.T, 1, 2, 3, 0);
+      ExpectVec(d->pst_Entries.get()[1].st_Root.T, 4, 5, 6, 0);
+    }
     EXPECT_EQ(d->ast_Sounds[2].l_PlayId, -1);
   }
   mdftool::SpringInstances s;
@@ -287,6 +301,27 @@ TEST_F(SpringSets, AtMostThreePushSoundsAtATime) {
   for (const MDF_tdst_PushSound& snd : d->ast_Sounds) {
     EXPECT_EQ(snd.pst_Object.get(), nullptr);
     EXPECT_EQ(snd.l_PlayId, -1);
+  }
+}
+
+// A push sounds only when its squared size (here (5 x 2 - 8)^2 = 4) is
+// above the threshold.
+TEST_F(SpringSets, APushSoundsOnlyAboveTheThreshold) {
+  struct Case {
+    float threshold2;
+    bool sounds;
+  } cases[] = {{3.9f, true}, {4.0f, false}, {4.1f, false}};
+  for (const Case& c : cases) {
+    mdftool::SpringInstances s;
+    s.soundId = 0x1234;
+    s.soundThreshold2 = c.threshold2;
+    s.pushRadius2 = 100;
+    OBJ_tdst_GameObject* owner = Object();
+    MDF_tdst_Modifier* m = Instances(owner, 1, 10, s);
+    OBJ_tdst_GameObject* pusher = Pusher({1, 1, 0}, {0, 0, 5});
+    Detect(owner, {pusher});
+    Apply(m);
+    EXPECT_EQ(Data<MDF_tdst_SpringInstances>(m)->ast_Sounds[2].pst_Object.get() == pusher, c.sounds) << c.threshold2;
   }
 }
 

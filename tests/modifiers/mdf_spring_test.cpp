@@ -35,11 +35,15 @@ class Spring : public SwingTest {
 // Stored form.
 
 TEST_F(Spring, StoredSpringsByVersionAndForm) {
-  mdftool::SpringPlane p;
-  p.a[0] = 1;
-  p.b[1] = 1;
-  p.c[2] = 1;
-  p.d[0] = -1;
+  // Every component of every normal of every plane different: plane i's
+  // normal n (A, B, C, D) component j is 100 i + 10 n + j.
+  auto plane = [](int i) {
+    mdftool::SpringPlane p;
+    float* normals[] = {p.a, p.b, p.c, p.d};
+    for (int n = 0; n < 4; ++n)
+      for (int j = 0; j < 3; ++j) normals[n][j] = static_cast<float>(100 * i + 10 * n + j);
+    return p;
+  };
   struct Case {
     const char* name;
     u32 version;
@@ -60,9 +64,11 @@ TEST_F(Spring, StoredSpringsByVersionAndForm) {
     s.flags = 0x104;
     s.inertia = 0.5f;
     s.speed = 3;
+    s.gravity[0] = 1.5f;
+    s.gravity[1] = -2.5f;
     s.gravity[2] = -4;
     s.windFactor = 7;
-    s.planes.assign(c.planes, p);
+    for (u32 i = 0; i < c.planes; ++i) s.planes.push_back(plane(static_cast<int>(i)));
     Stream(c.stream);
     MDF_tdst_Modifier* m = nullptr;
     OBJ_tdst_GameObject* o = Object();
@@ -72,15 +78,18 @@ TEST_F(Spring, StoredSpringsByVersionAndForm) {
     EXPECT_EQ(d->ul_Flags, 0x104u) << c.name;
     EXPECT_EQ(d->f_Inertia, 0.5f);
     EXPECT_EQ(d->f_Speed, 3.0f);
-    EXPECT_EQ(d->st_Gravity.z, -4.0f);
+    ExpectVec(d->st_Gravity, 1.5f, -2.5f, -4, 0);
     EXPECT_EQ(d->f_WindFactor, c.wind) << c.name;
     ASSERT_EQ(d->ul_NbPlanes, c.planes);
-    if (c.planes) {
-      // Stored A, B, D, C.
-      EXPECT_EQ(d->pst_Planes.get()[c.planes - 1].st_NormalA.x, 1.0f);
-      EXPECT_EQ(d->pst_Planes.get()[c.planes - 1].st_NormalB.y, 1.0f);
-      EXPECT_EQ(d->pst_Planes.get()[c.planes - 1].st_NormalC.z, 1.0f);
-      EXPECT_EQ(d->pst_Planes.get()[c.planes - 1].st_NormalD.x, -1.0f);
+    // Stored A, B, D, C.
+    for (u32 i = 0; i < c.planes; ++i) {
+      const MDF_tdst_SpringPlane& got = d->pst_Planes.get()[i];
+      const V* normals[] = {&got.st_NormalA, &got.st_NormalB, &got.st_NormalC, &got.st_NormalD};
+      for (int n = 0; n < 4; ++n) {
+        const float base = static_cast<float>(100 * i + 10 * n);
+        SCOPED_TRACE(testing::Message() << c.name << " plane " << i << " normal " << n);
+        ExpectVec(*normals[n], base, base + 1, base + 2, 0);
+      }
     }
   }
 }

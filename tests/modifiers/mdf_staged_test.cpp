@@ -174,25 +174,25 @@ u32 ActiveRunners(const MDF_tdst_Staged* d) {
 TEST_F(Staged, TheStartTriggerRunsGrowingOneFullFrameDyingThenIdle) {
   mdftool::Staged s;
   s.growDuration = 0.5f;
-  s.dieDuration = 0.5f;
+  s.dieDuration = 0.75f;  // two frames longer than the growing
   MDF_tdst_Staged* d = Add(s);
   Frame(0.125f);
   EXPECT_EQ(d->ul_Stage, 0u);
   AI_EvalFunc_MDFType28Trigger_C(owner_, 0, 0);
   std::vector<u32> stages;
   std::vector<float> progress;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 14; ++i) {
     Frame(0.125f);
     stages.push_back(d->ul_Stage);
     progress.push_back(AI_EvalFunc_MDFType28GetParam_C(owner_, 0, 12));
   }
-  EXPECT_EQ(stages, (std::vector<u32>{2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 0, 0}));
+  EXPECT_EQ(stages, (std::vector<u32>{2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 0, 0}));
   // Parameter 12 follows the growing time over its duration, capped at 1.
   EXPECT_EQ(progress[0], 0.0f);
   EXPECT_EQ(progress[1], 0.25f);
   EXPECT_EQ(progress[3], 0.75f);
   EXPECT_EQ(progress[4], 1.0f);
-  EXPECT_EQ(progress[11], 1.0f);
+  EXPECT_EQ(progress[13], 1.0f);
   // The dying stage turned the flicker off; the full frame stopped A and B.
   EXPECT_TRUE(d->ul_Flags & MDF_C_Staged_FlickerOff);
   for (int i = 0; i < 2; ++i) {
@@ -562,9 +562,14 @@ TEST_F(Staged, StoredFormsByVersion) {
       s.growDuration = 2.0f;
       s.dieDuration = 3.0f;
       s.fadeTime = 4.0f;
+      s.holdTime = 1.5f;
+      s.param4 = 2.5f;
       s.paletteBlend = 0.5f;
       s.paletteBlendMode = 6;
       s.flicker[0] = 7.0f;
+      s.flicker[1] = 0.25f;
+      s.flicker[2] = 5.0f;
+      s.flicker[3] = 6.0f;
       s.flicker[4] = 8.0f;
       s.nbSubMaterials = -2;
       s.extraSubMaterial = 5;
@@ -594,9 +599,14 @@ TEST_F(Staged, StoredFormsByVersion) {
       EXPECT_EQ(d->f_GrowDuration, 2.0f);
       EXPECT_EQ(d->f_DieDuration, k.die ? 3.0f : 0.0f);
       EXPECT_EQ(d->f_FadeTime, k.fade ? 4.0f : 0.0f);
+      EXPECT_EQ(d->f_HoldTime, k.fade ? 1.5f : 0.0f);
+      EXPECT_EQ(d->f_Param4, k.fade ? 2.5f : 0.0f);
       EXPECT_EQ(d->f_PaletteBlend, k.palette ? 0.5f : 0.0f);
       EXPECT_EQ(d->ul_PaletteBlendMode, k.palette ? 6u : 0u);
       EXPECT_EQ(d->f_FlickerSpeed, k.flicker ? 7.0f : 0.0f);
+      EXPECT_EQ(d->f_FlickerAmplitude, k.flicker ? 0.25f : 0.0f);
+      EXPECT_EQ(d->f_FadeLightTime, k.flicker ? 5.0f : 0.0f);
+      EXPECT_EQ(d->f_LightOutTime, k.flicker ? 6.0f : 0.0f);
       EXPECT_EQ(d->f_LightInTime, k.flicker ? 8.0f : 0.0f);
       EXPECT_EQ(d->l_NbSubMaterials, k.graph ? -2 : 0);
       EXPECT_EQ(d->l_ExtraSubMaterial, k.extra ? 5 : -1);

@@ -245,6 +245,8 @@ TEST_F(Trail, StoredForms) {
     t.axisMode = 4;
     t.period = 0.1f;
     t.id = 7;
+    t.offset[0] = 0.5f;
+    t.offset[1] = -0.75f;
     t.offset[2] = 1.5f;
     LOA_gb_BigEndianData = c.big;
     LOA_gb_DynamicLoading = c.stream ? 1 : 0;
@@ -270,7 +272,11 @@ TEST_F(Trail, StoredForms) {
     EXPECT_EQ(d->ul_AxisMode, c.version >= 1 ? 4u : 0u);
     EXPECT_EQ(d->f_SamplePeriod, c.version >= 2 ? 0.1f : 0.0f);
     EXPECT_EQ(d->ul_TrailId, c.version >= 3 ? 7u : 0u);
+    EXPECT_EQ(d->st_Offset.x, c.version >= 4 ? 0.5f : 0.0f);
+    EXPECT_EQ(d->st_Offset.y, c.version >= 4 ? -0.75f : 0.0f);
     EXPECT_EQ(d->st_Offset.z, c.version >= 4 ? 1.5f : 0.0f);
+    EXPECT_EQ(d->pst_Points.get()[0].ul_Gizmo, 2u);
+    EXPECT_EQ(d->pst_Points.get()[0].f_Width, 0.5f);
     EXPECT_EQ(d->pst_Owner.get(), owner_);
     EXPECT_EQ(d->pst_Material.get(), nullptr);
   }

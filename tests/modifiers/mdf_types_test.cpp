@@ -145,8 +145,17 @@ TEST_F(MdfTypes, AHandWrittenBigEndianRoom) {
 TEST_F(MdfTypes, ShadowRecordSizesInEveryForm) {
   mdftool::Shadow s;
   s.flags = 0x00040000u | 0x40u | 0x1u;
+  // Every parameter its own value.
+  s.param1 = 1.5f;
+  s.param2 = 0.75f;
+  s.param3 = 3;
   s.param4 = -7;
+  s.param5 = 11;
+  s.param6[0] = -1.25f;
   s.param6[1] = 2.5f;
+  s.param6[2] = 4.5f;
+  s.param7 = 0.125f;
+  s.param8 = 13;
   s.param9 = 0xAB;
   for (bool stream : {false, true}) {
     for (bool big : {false, true}) {
@@ -158,8 +167,16 @@ TEST_F(MdfTypes, ShadowRecordSizesInEveryForm) {
       EXPECT_EQ(Read(o, Chain(6, data, big)), 8 + static_cast<i64>(data.size()));
       auto* d = Data<MDF_tdst_Shadow>(o);
       EXPECT_EQ(d->ul_Flags, 0x00040001u) << "flag 0x40 is cleared by the load";
+      EXPECT_EQ(d->f_Param1, 1.5f);
+      EXPECT_EQ(d->f_Param2, 0.75f);
+      EXPECT_EQ(d->f_Param3, 3.0f);
       EXPECT_EQ(d->l_Param4, -7);
+      EXPECT_EQ(d->l_Param5, 11);
+      EXPECT_EQ(d->st_Param6.x, -1.25f);
       EXPECT_EQ(d->st_Param6.y, 2.5f);
+      EXPECT_EQ(d->st_Param6.z, 4.5f);
+      EXPECT_EQ(d->f_Param7, 0.125f);
+      EXPECT_EQ(d->l_Param8, 13);
       EXPECT_EQ(d->uc_Param9, 0xAB);
       EXPECT_EQ(d->l_Texture, -1);
       EXPECT_EQ(d->pst_Owner.get(), o);
@@ -426,7 +443,8 @@ TEST_F(MdfSoundVolume, BoundariesOfTheShapes) {
   MATH_SetIdentityMatrix(&m);
   m.T = MATH_tdst_Vector{1, 0, 0};
   m.lType |= MATH_Ci_Translation;
-  static MDF_tdst_SoundBox box{{2, 2, 2}, {-2, -2, -2}};
+  // Every bound different, so that no face can stand in for another.
+  static MDF_tdst_SoundBox box{{2, 3, 4}, {-1, -2, -3}};
   static MDF_tdst_SoundSphere sphere{{1, 0, 0}, 2};
   MDF_tdst_SoundShape b{MDF_C_SoundShape_Box, {}, &box};
   MDF_tdst_SoundShape s{MDF_C_SoundShape_Sphere, {}, &sphere};
@@ -436,9 +454,14 @@ TEST_F(MdfSoundVolume, BoundariesOfTheShapes) {
     MATH_tdst_Vector p;
     i32 inside;
   } cases[] = {
-      {&b, {3, 2, -2}, 1},        // on three faces (owner at x = 1)
+      {&b, {3, 3, 4}, 1},          // on the three upper faces (owner at x = 1)
+      {&b, {0, -2, -3}, 1},        // on the three lower faces
       {&b, {3.001f, 0, 0}, 0},
-      {&b, {-1, 0, 0}, 1},
+      {&b, {-0.001f, 0, 0}, 0},
+      {&b, {1, 3.001f, 0}, 0},
+      {&b, {1, -2.001f, 0}, 0},
+      {&b, {1, 0, 4.001f}, 0},
+      {&b, {1, 0, -3.001f}, 0},
       {&s, {4, 0, 0}, 0},         // exactly at the radius from the world centre (2, 0, 0)
       {&s, {3.999f, 0, 0}, 1},
       {&none, {0, 0, 0}, 0},
@@ -496,7 +519,13 @@ TEST_F(MdfTypes, SoundVolumeVersions) {
       v.enter = {{7, 4}, {8, 9}};
       if (c.exits) v.exit = {{9, 2}};
       v.enterShape = Box(-1, 1);
+      v.enterShape.a[1] = 2;  // every bound different
+      v.enterShape.a[2] = 3;
+      v.enterShape.b[1] = -5;
+      v.enterShape.b[2] = -6;
       v.exitShape = Sphere(3, 4);
+      v.exitShape.a[1] = 5;
+      v.exitShape.a[2] = 7;
       OBJ_tdst_GameObject* o = Object();
       LOA_gb_BigEndianData = big;
       const Bytes data = mdftool::SoundVolumeData(v, Form{false, big});
@@ -509,10 +538,21 @@ TEST_F(MdfTypes, SoundVolumeVersions) {
       EXPECT_EQ(d->pul_EnterKinds.get()[0], c.version == 1 ? 2u : 4u);
       EXPECT_EQ(d->ul_NbExit, c.exits ? 1u : 0u);
       EXPECT_EQ(d->st_EnterVolume.uc_Shape, MDF_C_SoundShape_Box);
+      const auto* box = static_cast<const MDF_tdst_SoundBox*>(d->st_EnterVolume.p_Data.get());
+      EXPECT_EQ(box->st_Upper.x, 1.0f);
+      EXPECT_EQ(box->st_Upper.y, 2.0f);
+      EXPECT_EQ(box->st_Upper.z, 3.0f);
+      EXPECT_EQ(box->st_Lower.x, -1.0f);
+      EXPECT_EQ(box->st_Lower.y, -5.0f);
+      EXPECT_EQ(box->st_Lower.z, -6.0f);
       EXPECT_EQ(d->pst_ExitVolume.get() != &d->st_EnterVolume, c.separateExit) << c.version;
       if (c.separateExit) {
         EXPECT_EQ(d->pst_ExitVolume->uc_Shape, MDF_C_SoundShape_Sphere);
-        EXPECT_EQ(static_cast<MDF_tdst_SoundSphere*>(d->pst_ExitVolume->p_Data.get())->f_Radius, 4.0f);
+        const auto* sphere = static_cast<MDF_tdst_SoundSphere*>(d->pst_ExitVolume->p_Data.get());
+        EXPECT_EQ(sphere->f_Radius, 4.0f);
+        EXPECT_EQ(sphere->st_Centre.x, 3.0f);
+        EXPECT_EQ(sphere->st_Centre.y, 5.0f);
+        EXPECT_EQ(sphere->st_Centre.z, 7.0f);
       }
       MATH_tdst_Vector centre{9, 9, 9};
       MDF_SoundVolume_GetCentre(d, &centre);

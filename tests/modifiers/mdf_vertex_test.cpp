@@ -174,6 +174,8 @@ TEST_F(MdfVertex, StoredFormsOfTheThreeTypes) {
   EXPECT_EQ(d->f_CyclePeriod, 2.0f);
   EXPECT_EQ(d->f_FadeWidth, 0.25f);
   EXPECT_EQ(d->f_NoiseMinPeriod, 1.0f);
+  EXPECT_EQ(d->f_NoiseMaxPeriod, 3.0f);
+  EXPECT_EQ(d->f_NoiseFrequency, 0.5f);
   EXPECT_EQ(d->f_NoiseAmount, 0.125f);
   ASSERT_EQ(d->ul_NbTargets, 2u);
   const MDF_tdst_MorphTarget& t = d->dst_Target.get()[0];

@@ -227,7 +227,7 @@ TEST_F(WaterDisturber, RandomImpulsesOnceTheSumExceedsThePeriod) {
   MDF_tdst_Modifier* m = Disturber(o);
   Data(m)->b_Random = 1;
   Data(m)->f_RandomPeriod = 0.5f;
-  Data(m)->f_RandomAmplitude = 0.5f;
+  Data(m)->f_RandomAmplitude = 0.125f;  // not the period
   MDF_WaterDisturber_Unapply(m, nullptr);
   ENG_gf_FrameTime = 0.25f;
   plat::SRand(3);

@@ -105,6 +105,39 @@ TEST_F(WaterDraw, SmallestPatchHasFourPointsAndOneStrip) {
   EXPECT_FLOAT_EQ(g->dst_UV.get()[2][1], 1.0f);
 }
 
+// A cell wider than tall: 7 mesh points a row (W = 9), 2 rows (H = 4).
+TEST_F(WaterDraw, AWideCellHasLongRowsAndFewStrips) {
+  GRO_tdst_Geometry* cell = GRO_GeometryCreate(4, 0, 1, 0);
+  V* q = cell->dst_Point.get();
+  q[0] = {0, 0, 0};
+  q[1] = {1.0f, 0, 0};
+  q[2] = {0, 0.3f, 0};
+  q[3] = {1.0f, 0.3f, 0};
+  geometries.push_back(cell);
+  ASSERT_TRUE(MDF_WaterSurface_Build(surface, cell));
+  MDF_tdst_WaterPatch* p = MDF_WaterSurface_Patch(surface, 0, 0);
+  ASSERT_EQ(p->uc_W, 9);
+  ASSERT_EQ(p->uc_H, 4);
+  const GRO_tdst_Geometry* g = MDF_WaterPatch_Geometry(p);
+  ASSERT_EQ(g->l_NbPoints, 14);
+  const GRO_tdst_Strips* s = g->dst_Element.get()[0].pst_Strips.get();
+  ASSERT_EQ(s->l_NbStrips, 1u);
+  const GRO_tdst_Strip& strip = s->pst_Strip.get()[0];
+  ASSERT_EQ(strip.l_NbVertices, 14u);
+  EXPECT_EQ(strip.pst_Pairs.get()[0].uw_Point, 7);  // the second row first
+  EXPECT_EQ(strip.pst_Pairs.get()[1].uw_Point, 0);
+  EXPECT_EQ(strip.pst_Pairs.get()[13].uw_Point, 6);
+  const V* points = g->dst_Point.get();
+  EXPECT_FLOAT_EQ(points[6].x, 1.0f);  // the end of the first row
+  EXPECT_FLOAT_EQ(points[6].y, 0.0f);
+  EXPECT_FLOAT_EQ(points[7].x, 0.0f);  // the start of the second
+  EXPECT_FLOAT_EQ(points[7].y, 0.3f);
+  EXPECT_FLOAT_EQ(g->dst_UV.get()[6][0], 1.0f);
+  EXPECT_FLOAT_EQ(g->dst_UV.get()[6][1], 0.0f);
+  EXPECT_FLOAT_EQ(g->dst_UV.get()[7][0], 0.0f);
+  EXPECT_FLOAT_EQ(g->dst_UV.get()[7][1], 1.0f);
+}
+
 TEST_F(WaterDraw, LargerPatchStripsCoverEveryPointOnce) {
   MDF_tdst_WaterPatch* p = OneCell(1.0f);  // W = H = 9: 7 x 7 points
   const GRO_tdst_Geometry* g = MDF_WaterPatch_Geometry(p);

@@ -64,13 +64,15 @@ class WaterSurface : public ::testing::Test {
     PCOffscreenTarget::Get().m_Hooks = {};
   }
 
-  // A flat grid of columns x rows cells of the given size, points row by row.
-  GRO_tdst_Geometry* Grid(i32 columns, i32 rows, float cell) {
+  // A flat grid of columns x rows cells of the given size (along y: cellY
+  // when given), points row by row.
+  GRO_tdst_Geometry* Grid(i32 columns, i32 rows, float cell, float cellY = -1) {
+    if (cellY < 0) cellY = cell;
     const i32 n = (columns + 1) * (rows + 1);
     GRO_tdst_Geometry* g = GRO_GeometryCreate(n, 0, 1, 0);
     for (i32 r = 0; r <= rows; ++r)
       for (i32 k = 0; k <= columns; ++k)
-        g->dst_Point.get()[r * (columns + 1) + k] = V{k * cell, r * cell, 0.0f};
+        g->dst_Point.get()[r * (columns + 1) + k] = V{k * cell, r * cellY, 0.0f};
     geometries.push_back(g);
     return g;
   }
@@ -162,15 +164,18 @@ TEST_F(WaterSurface, PatchSizesFollowTheCellAndStayWithinTheLimit) {
     float cell;
     i32 resolution;
     u8 w, h;
+    float cellY = -1;  // the cell's size along y, when not square
   };
   // trunc(res / 100 x cell + 2) in 8 bits, at least 4; W x H at most 4096.
+  // The width follows the cell along x, the height along y.
   for (const Case& c : {Case{0.3f, 700, 4, 4}, Case{1.0f, 700, 9, 9}, Case{0.1f, 300, 4, 4}, Case{20.0f, 300, 62, 62},
-                        Case{30.0f, 300, 64, 64}, Case{300.0f, 100, 4, 4}}) {
+                        Case{30.0f, 300, 64, 64}, Case{300.0f, 100, 4, 4}, Case{1.0f, 700, 9, 4, 0.3f},
+                        Case{0.3f, 700, 4, 9, 1.0f}}) {
     SCOPED_TRACE(c.cell);
     MDF_tdst_Modifier* m = MDF_CreateModifier(owner, 21, nullptr);
     auto* s = static_cast<MDF_tdst_WaterSurface*>(m->p_Data.get());
     s->l_Resolution = c.resolution;
-    ASSERT_TRUE(MDF_WaterSurface_Build(s, Grid(2, 2, c.cell)));
+    ASSERT_TRUE(MDF_WaterSurface_Build(s, Grid(2, 2, c.cell, c.cellY)));
     for (i32 r = 0; r < 2; ++r)
       for (i32 k = 0; k < 2; ++k) {
         MDF_tdst_WaterPatch* p = MDF_WaterSurface_Patch(s, r, k);

@@ -125,6 +125,29 @@ TEST_F(WaterWaves, StepDampsWithAnArithmeticShiftAndClamps) {
   }
 }
 
+// Grids taller than wide and wider than tall: the neighbours above and
+// below are one row (the width) away, never the height.
+TEST_F(WaterWaves, OneRaisedCellSpreadsToItsFourNeighboursOnAGridNotSquare) {
+  for (u32 w : {4u, 6u}) {
+    const u32 h = w == 4 ? 5u : 4u;
+    MDF_Modifier_Delete(modifier);
+    modifier = MDF_CreateModifier(owner, 17, nullptr);
+    d = static_cast<MDF_tdst_WaterWaves*>(modifier->p_Data.get());
+    Grid(w, h);
+    C(2, 2) = 100;
+    MDF_Water_Step(d);
+    // (100 >> 1) less its 256th on each neighbour inside the borders:
+    // (3, 2) is on the right border of the 4-wide grid, (2, 3) on the
+    // bottom border of the 4-tall one.
+    for (u32 y = 0; y < h; ++y)
+      for (u32 x = 0; x < w; ++x) {
+        const bool inner = x >= 1 && x + 1 < w && y >= 1 && y + 1 < h;
+        const bool next = inner && ((x == 2 && (y == 1 || y == 3)) || (y == 2 && (x == 1 || x == 3)));
+        EXPECT_EQ(C(x, y), next ? 50 : 0) << w << "x" << h << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(WaterWaves, NarrowGridsZeroTheirBordersAndStillMakeTheImage) {
   for (u32 w : {1u, 2u}) {
     for (u32 h : {1u, 2u, 5u}) {

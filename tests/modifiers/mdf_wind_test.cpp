@@ -247,20 +247,24 @@ TEST_F(Wind, DefaultGustsSwingTheStrengthOncePerCell) {
     SCOPED_TRACE(c.time);
     ExpectNear(s->st_Wind, {-c.strength, 0, 0}, 1e-6f);
   }
-  // Min and max strengths scale the gust; wavering turns the direction.
+  // Min and max strengths scale the gust (at a gust off the middle, so that
+  // the two ends cannot stand in for each other); wavering turns the
+  // direction, its frequency scaling the time and its amplitude the turn.
   s->f_MinStrength = 2;
   s->f_MaxStrength = 4;
-  s->f_WaverAmplitude = 1;
-  ENG_gf_GameTime = 0.5f;
+  s->f_WaverAmplitude = 0.5f;
+  s->f_WaverFrequency = 2;
+  ENG_gf_GameTime = 1.25f;
   MDF_WindSource_Update(s);
-  EXPECT_NEAR(MATH_NormVector(&s->st_Wind), 3.0f, 1e-5f);
-  const float x = MATH_ValueNoise1D(0.5f), z = MATH_ValueNoise1D(0.5f + 46.71f);
+  const float strength = 2 + 0.84375f * 2;
+  EXPECT_NEAR(MATH_NormVector(&s->st_Wind), strength, 1e-5f);
+  const float x = 0.5f * MATH_ValueNoise1D(2.5f), z = 0.5f * MATH_ValueNoise1D(2.5f + 46.71f);
   EXPECT_FLOAT_EQ(s->st_LocalDir.x, x);
   EXPECT_FLOAT_EQ(s->st_LocalDir.z, z);
   // Along (x, 1, z) in the owner's axes (x -> +y, y -> -x, z -> +z).
   V dir{-1, x, z};
   MATH_NormalizeEqualVector(&dir);
-  ExpectNear(s->st_Wind, {3 * dir.x, 3 * dir.y, 3 * dir.z}, 1e-5f);
+  ExpectNear(s->st_Wind, {strength * dir.x, strength * dir.y, strength * dir.z}, 1e-5f);
 }
 
 TEST_F(Wind, ASourceNeverReinitialisedStaysStillAndOutOfTheTable) {
