@@ -198,7 +198,7 @@ TEST_F(SpawnerSave, RestoreKeepsTheKillsInsideTheEntries) {
 // A spawner saved with every entry killed generates nothing after the
 // reload and tells its cinematic object that it is done.
 TEST_F(SpawnerSave, AReloadedFinishedSpawnerGeneratesNothing) {
-  Entries(2, 2);
+  Entries(2, 3);  // more may live at once than there are entries
   SetInt(SPAWNER_C_Killed, 2);
   SetInt(SPAWNER_C_Started, 1);
   Spawner_StoreProgress(spawner_);
