@@ -890,6 +890,7 @@ TEST_F(SandManChoice, FreezeActionPlaysOnce) {
   Vec p;
   AI_EvalFunc_OBJGetPosition_C(soldier_, &p);
   EXPECT_EQ(p.x, 3.0f);
+  EXPECT_EQ(p.y, 4.0f);
   // Released, then a second freeze order: its action does not play again.
   Set(SV::b_Frozen, 0);
   Run(kFrozen, 3);
