@@ -1275,8 +1275,8 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
     u16 frames;
     float frame;
     i32 expect;
-    bool blocked = false;  // front cell blocked and no path: the idle action
-    i32 pathEnd = 0;        // at the path end: the idle action
+    i32 front = 0, waypoint = 0;  // both cells blocked (no path): the idle action
+    i32 pathEnd = 0;              // at the path end: the idle action
   };
   const Case cases[] = {
       {"run past half", {9, 9, 0}, {9, 7, 0}, 3, 40, 21.0f, WordOf(3)},
@@ -1286,14 +1286,16 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
       {"walk past half", {9, 9, 0}, {9, 7, 0}, 19, 40, 30.0f, WordOf(19) | kRestart},
       {"run past half, within near", {9, 9, 0}, {9, 7.6f, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
       {"on the target, run past half", {0, 0, 0}, {2.3f, 0, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
-      {"front blocked, no path", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), true},
-      {"at the path end", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), false, 1},
+      {"front blocked, no path", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), 0x20, 0x20},
+      {"front blocked, the way point free", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(3), 0x20, 0},
+      {"the way point blocked, the front free", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(3), 0, 0x20},
+      {"at the path end", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     modtest::StageLayer0(soldier_, c.frames, c.frame);
-    Set(SV::i_CellFront, c.blocked ? 0x20 : 0);
-    Set(SV::i_WaypointCell, c.blocked ? 0x20 : 0);
+    Set(SV::i_CellFront, c.front);
+    Set(SV::i_WaypointCell, c.waypoint);
     // Walking a path to the destination, or at its end (no path left).
     Set(SV::i_PathIndex, c.pathEnd ? -1 : 0);
     Set(SV::i_Action, WordOf(c.current));
