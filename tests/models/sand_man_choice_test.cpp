@@ -945,20 +945,23 @@ TEST_F(SandManChoice, TurnSpeedGrowsThenFalls) {
 // The turn factor by action and approach, and near an obstacle.
 TEST_F(SandManChoice, TurnFactor) {
   Attacks({{61, 2, 2}});
+  // The approach runs with the direct link and property 0x1000000 both.
   struct Case {
     i32 action;
-    bool near, run;
+    bool near, link, property;
     float expect;
   };
-  const Case cases[] = {{61, false, false, 2.0f}, {61, true, false, 2.0f}, {19, false, false, 1.0f},
-                        {19, true, false, 1.3f},  {19, true, true, 1.2f},  {19, false, true, 1.0f}};
+  const Case cases[] = {{61, false, false, false, 2.0f}, {61, true, false, false, 2.0f},
+                        {19, false, false, false, 1.0f}, {19, true, false, false, 1.3f},
+                        {19, true, true, true, 1.2f},    {19, false, true, true, 1.0f},
+                        {19, true, true, false, 1.3f},   {19, true, false, true, 1.3f}};
   for (const Case& c : cases) {
     Set(SV::i_Action, c.action);
-    Set(SV::b_LinkDirect, c.run);
-    Set(SV::i_Properties, c.run ? 0x1000000 : 0);
+    Set(SV::b_LinkDirect, c.link);
+    Set(SV::i_Properties, c.property ? 0x1000000 : 0);
     Set(SV::i_CellFront, c.near ? 1 : 0);
     SandMan_fn_UpdateTurning(soldier_);
-    EXPECT_EQ(Float(SV::f_TurnFactor), c.expect) << c.action << " " << c.near << " " << c.run;
+    EXPECT_EQ(Float(SV::f_TurnFactor), c.expect) << c.action << " " << c.near << " " << c.link << c.property;
   }
 }
 
