@@ -516,8 +516,8 @@ TEST_F(SandManActions, FrequencyOvershoot) {
     KitActions({19});
     Play(19);
     Set(SV::i_FreqAction, 19);
-    SetF(SV::f_AnimBaseFreq, 10.0f);
-    SetF(SV::f_AnimRatio, 1.0f);
+    SetF(SV::f_AnimBaseFreq, 5.0f);
+    SetF(SV::f_AnimRatio, 2.0f);  // base x ratio 10; the speed factor apart
     SetF(SV::f_AnimSpeedFactor, 1.0f);
     SetF(SV::f_AnimFreq, 10.0f + c.over);
     SetF(SV::f_AnimTargetFreq, 10.0f + c.over);
