@@ -163,16 +163,21 @@ TEST_F(MatrixLayout, MessagesToSlotHoldersAndRegisteredActors) {
 // once, value 32.
 TEST_F(MatrixLayout, KeepsTheCellUnderTheTargetMarked) {
   LoadLayout(true);
-  OBJ_tdst_GameObject* target = Actor({2.5f, 2.5f, 0});
+  OBJ_tdst_GameObject* target = Actor({2.5f, 1.5f, 0});
   Target(0) = W(target);
   CellValue(0) = 32;
   auto MoveTo = [&](float x, float y) {
     OBJ_pst_GetAbsoluteMatrix(target)->T = V{x, y, 0};
     MatrixLayout_UpdateTargetCell(owner_, 0);
   };
-  MoveTo(2.5f, 2.5f);
-  EXPECT_EQ(Cell(2.5f, 2.5f), 8);
+  MoveTo(2.5f, 1.5f);
+  EXPECT_EQ(Cell(2.5f, 1.5f), 8);
   EXPECT_EQ(CellCentre(0).x, 2.5f);
+  EXPECT_EQ(CellCentre(0).y, 1.5f);
+  // A step along y alone is a new cell as well.
+  MoveTo(2.5f, 2.5f);
+  EXPECT_EQ(Cell(2.5f, 1.5f), 0);
+  EXPECT_EQ(Cell(2.5f, 2.5f), 8);
   EXPECT_EQ(CellCentre(0).y, 2.5f);
   SetCell(2.5f, 2.5f, 9);  // a write of this procedure would show
   MoveTo(2.9f, 2.1f);
@@ -211,11 +216,16 @@ TEST_F(MatrixLayout, WithoutGridsTheMarkIsForgotten) {
   CellValue(1) = 8;
   MatrixLayout_UpdateTargetCell(owner_, 1);
   EXPECT_EQ(CellValue(1), 8);
-  CellCentre(1) = V{2.5f, 2.5f, 0};
-  CellValue(1) = 8;
-  MatrixLayout_UpdateTargetCell(owner_, 1);
-  EXPECT_EQ(CellValue(1), 32);
-  EXPECT_EQ(CellCentre(1).x, 0.0f);
+  // A centre off zero on any one axis is a mark to forget.
+  for (V centre : {V{2.5f, 0, 0}, V{0, 1.5f, 0}, V{0, 0, 0.5f}}) {
+    CellCentre(1) = centre;
+    CellValue(1) = 8;
+    MatrixLayout_UpdateTargetCell(owner_, 1);
+    EXPECT_EQ(CellValue(1), 32) << centre.x << " " << centre.y << " " << centre.z;
+    EXPECT_EQ(CellCentre(1).x, 0.0f);
+    EXPECT_EQ(CellCentre(1).y, 0.0f);
+    EXPECT_EQ(CellCentre(1).z, 0.0f);
+  }
 }
 
 // Type 1 blocks (or gives back) the cells of the registered actors that run

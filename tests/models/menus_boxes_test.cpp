@@ -373,26 +373,36 @@ TEST_F(MenusBoxes, TheMenuVoiceCountsTheLinesOfItsSituation) {
 }
 
 TEST_F(MenusBoxes, TheSlotListOpensTheSavePageOrTellsThatNoSaveIsPossible) {
+  // The save-system status 2 starts the slot list; byte 204 at 0 tells that
+  // no save is possible and ends the entry, whatever the status.
   const struct {
-    i32 ready;        // save-system status 2 and byte 204
-    bool listed;      // the slot list ran and opened the save page
-  } cases[] = {{1, true}, {0, false}};
+    i32 status, ready;
+    bool listed;  // the slot list ran and opened the save page
+  } cases[] = {{1, 1, true}, {0, 0, false}, {1, 0, false}, {0, 1, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ready);
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.ready);
     IGM_CloseMessageBox();
     I(kSaveStep) = 0;
     I(kMenuOpen) = 0;
     I(kSaveReady) = c.ready;
-    PCHD_SetLastResult(2, c.ready);
+    PCHD_SetLastResult(2, c.status);
     PCHD_SetLastResult(1, 1);
     {
       MOD_ProcFrame frame(menu_);
       AI_EvalFunc_AITrackChange_C(3, Function(MENUS_C_SlotListEntry));
     }
     Run(menu_, 3, Menus_fn_SlotListEntry);
+    if (!c.listed && c.ready) {
+      // The save system not ready yet: the entry waits, no box.
+      EXPECT_EQ(TrackOf(menu_, 3), Function(MENUS_C_SlotListEntry));
+      EXPECT_EQ(I(kSaveStep), 0);
+      EXPECT_TRUE(Box().empty());
+      continue;
+    }
     if (!c.listed) {
       EXPECT_EQ(TrackOf(menu_, 3), nullptr);
       EXPECT_EQ(I(kSaveStep), -2);
+      ASSERT_FALSE(Box().empty());
       EXPECT_EQ(Box()[0], "B33");
       continue;
     }
@@ -409,6 +419,7 @@ TEST_F(MenusBoxes, TheSlotListOpensTheSavePageOrTellsThatNoSaveIsPossible) {
     Run(menu_, 3, Menus_fn_NoSave);
     EXPECT_EQ(TrackOf(menu_, 3), nullptr);
     EXPECT_EQ(I(kSaveStep), -2);
+    ASSERT_FALSE(Box().empty());
     EXPECT_EQ(Box()[0], "B33");
   }
 }

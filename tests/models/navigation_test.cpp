@@ -221,6 +221,8 @@ TEST_F(Navigation, TheWalkStopsAtBlockedGround) {
       {"0x08 alone", 0x08, {2, 2.5f, 0}, {10, 2.5f, 0}, {9.5f, 2.5f, 0}},
       {"edge", 0, {12, 2.5f, 0}, {20, 2.5f, 0}, {15.75f, 2.5f, 0}},
       {"too short", 0x20, {2, 2.5f, 0}, {3, 2.5f, 0}, {2, 2.5f, 0}},
+      {"0x20 along y", 0x20, {6.5f, 0, 0}, {6.5f, 8, 0}, {6.5f, 1.5f, 0}},
+      {"same x, other y: not the same point", 0, {2, 2.5f, 0}, {2, 9.5f, 0}, {2, 9.25f, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,7 +240,7 @@ TEST_F(Navigation, TheWalkStopsAtBlockedGround) {
 }
 
 // A target straight above a blocked centre: C + (0.1, 0.1, 0) and the
-// report; a target beside it: 2.5 from C toward it.
+// report; a target beside it (off in x, or in y only): 2.5 from C toward it.
 TEST_F(Navigation, ADegenerateTargetIsBad) {
   LoadNav(2, 8.0f);
   OBJ_pst_GetAbsoluteMatrix(nav_)->T = {8, 8, 0};
@@ -254,6 +256,11 @@ TEST_F(Navigation, ADegenerateTargetIsBad) {
   Navigation_FindCombatPoint(nav_, &out, &beside);
   EXPECT_FLOAT_EQ(out.x, 10.5f);
   EXPECT_FLOAT_EQ(out.y, 8.0f);
+  const V behind{8, 7, 0};
+  Navigation_FindCombatPoint(nav_, &out, &behind);
+  EXPECT_FLOAT_EQ(out.x, 8.0f);
+  EXPECT_FLOAT_EQ(out.y, 5.5f);
+  EXPECT_EQ(calls_.Named("AIC_ReportError").size(), 1u);
 }
 
 // On free ground a far target takes the first free candidate: a point of

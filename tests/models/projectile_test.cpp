@@ -150,6 +150,44 @@ TEST_F(Projectile, CurveFlightRange) {
   EXPECT_NE(Track(2), Function(kFlight));
 }
 
+// A straight launch falls under its gravity once past its gravity distance
+// (0.5 here) and ends at its range (2 here), each at its own distance.
+TEST_F(Projectile, StraightFlightGravityThenRange) {
+  V()->f_MaxDistance = 2.0f;
+  Launched(Launch(500, Loose(), {10.0f, 9.5f, 0.5f}, {}, 0, 0));
+  EXPECT_EQ(V()->f_GravityDistance, 0.5f);
+  EXPECT_EQ(V()->f_Gravity, 9.5f);
+  auto GravityZ = [&] {
+    Vec g{};
+    AI_EvalFunc_DYNGetGravity_C(hero_, &g);
+    return g.z;
+  };
+  // No dynamics run here: the object is moved 0.2 a frame by hand.
+  bool fell = false;
+  for (i32 i = 0; i < 60 && Track(2) == Function(kFlight); ++i) {
+    const float before = V()->f_Travelled;
+    Vec at;
+    AI_EvalFunc_OBJGetPosition_C(hero_, &at);
+    at.x += 0.12f;
+    at.y += 0.16f;
+    AI_EvalFunc_OBJSetPosition_C(hero_, &at);
+    Step();
+    if (Track(2) != Function(kFlight)) break;
+    SCOPED_TRACE(V()->f_Travelled);
+    EXPECT_LT(V()->f_Travelled, 2.0f);
+    if (V()->f_Travelled > 0.5f) {
+      EXPECT_EQ(GravityZ(), -9.5f);
+      fell = true;
+    } else {
+      EXPECT_NE(GravityZ(), -9.5f);
+    }
+    EXPECT_GT(V()->f_Travelled, before);
+  }
+  EXPECT_TRUE(fell);
+  EXPECT_GE(V()->f_Travelled, 2.0f);
+  EXPECT_NE(Track(2), Function(kFlight));
+}
+
 // A ballistic launch with height -1 at a target 30 units away uses 1.5.
 TEST_F(Projectile, BallisticHeight) {
   Launched(Launch(501, Loose(), {}, {30.0f, 0.0f, 0.0f}, 9.8f, -1.0f));

@@ -91,7 +91,7 @@ TEST_F(SandBird, PerchSideGivesThePerchActions) {
     SCOPED_TRACE(c.side);
     OBJ_tdst_GameObject* owner = Object(nullptr);
     OBJ_tdst_GameObject* perch = Loose();
-    Place(perch, Vec{4.0f, 4.0f, 2.0f});
+    Place(perch, Vec{3.0f, 6.0f, 2.0f});  // x and y apart, neither the order's 4
     SetObj(bird_, o_Owner, nullptr);
     SetInt(bird_, i_PerchSide, c.side);
     for (u32 at : {i_ActPeck, i_ActStepAside, i_ActStepBack}) SetInt(bird_, at, -1);
@@ -106,8 +106,8 @@ TEST_F(SandBird, PerchSideGivesThePerchActions) {
     EXPECT_TRUE(Runs(bird_, 2, SANDBIRD_C_KeyPerchIdle));
     Vec at;
     AI_EvalFunc_OBJGetPosition_C(bird_, &at);
-    EXPECT_EQ(at.x, 4.0f);
-    EXPECT_EQ(at.y, 4.0f);
+    EXPECT_EQ(at.x, 3.0f);
+    EXPECT_EQ(at.y, 6.0f);
   }
 }
 

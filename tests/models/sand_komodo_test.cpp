@@ -88,7 +88,7 @@ TEST_F(SandKomodo, HealthAtZeroFallsElseTheHitReaction) {
 // respawn point with health 30 and idles.
 TEST_F(SandKomodo, LiesFiveSecondsThenReappearsWithThirtyHealth) {
   OnColumn();
-  L()->v_RespawnPoint = Vec{0.0f, 0.0f, 6.0f};
+  L()->v_RespawnPoint = Vec{1.5f, -2.0f, 6.0f};
   PlaceLizard(Vec{0.0f, 0.0f, 0.5f});
   SetTrack(lizard_, 2, SANDKOMODO_C_KeyFall);
   RunOnTrack(lizard_, 2, SandKomodo_bhv_Fall);
@@ -120,6 +120,10 @@ TEST_F(SandKomodo, LiesFiveSecondsThenReappearsWithThirtyHealth) {
   RunOnTrack(lizard_, 2, SandKomodo_bhv_OnGround);
   EXPECT_EQ(Playing(), 33);
   // Getting up: 128 past its frame 10.
+  modtest::StageLayer0(lizard_, 60, 10.0f);
+  RunOnTrack(lizard_, 2, SandKomodo_bhv_OnGround);
+  SandKomodo_fn_GetInteractionState(lizard_, &state);
+  EXPECT_NE(state, 128);
   modtest::StageLayer0(lizard_, 60, 11.0f);
   RunOnTrack(lizard_, 2, SandKomodo_bhv_OnGround);
   SandKomodo_fn_GetInteractionState(lizard_, &state);
@@ -129,7 +133,11 @@ TEST_F(SandKomodo, LiesFiveSecondsThenReappearsWithThirtyHealth) {
   EXPECT_EQ(L()->f_Health, 30.0f);
   EXPECT_EQ(L()->i_State, 0);
   EXPECT_EQ(L()->i_Flags & SANDKOMODO_C_GettingUp, 0);
+  EXPECT_EQ(At(lizard_).x, 1.5f);
+  EXPECT_EQ(At(lizard_).y, -2.0f);
   EXPECT_EQ(At(lizard_).z, 6.0f);
+  EXPECT_EQ(L()->v_Position.x, 1.5f);
+  EXPECT_EQ(L()->v_Position.y, -2.0f);
   EXPECT_EQ(L()->v_Position.z, 6.0f);
   EXPECT_TRUE(Runs(2, SANDKOMODO_C_KeyIdle));
 }

@@ -516,8 +516,8 @@ TEST_F(SandManActions, FrequencyOvershoot) {
     KitActions({19});
     Play(19);
     Set(SV::i_FreqAction, 19);
-    SetF(SV::f_AnimBaseFreq, 10.0f);
-    SetF(SV::f_AnimRatio, 1.0f);
+    SetF(SV::f_AnimBaseFreq, 5.0f);
+    SetF(SV::f_AnimRatio, 2.0f);  // base x ratio 10; the speed factor apart
     SetF(SV::f_AnimSpeedFactor, 1.0f);
     SetF(SV::f_AnimFreq, 10.0f + c.over);
     SetF(SV::f_AnimTargetFreq, 10.0f + c.over);
@@ -1189,6 +1189,8 @@ TEST_F(SandManActions, MayTeleportTo) {
       {"far, not rested", {10, 0, 0}, 0, 0, 0, 0, true, 0},
       {"near, slot 1 higher", {3, 0, 0}, 1, 0, 0, 1, false, 0},
       {"near, slot 2 higher", {3, 0, 0}, 2, 0, 0, 1, true, 1},
+      {"8.5 away along y: far", {0, 8.5f, 0}, 1, 0, 0, 1, true, 1},
+      {"8.4 away along y: near", {0, 8.4f, 0}, 1, 0, 0, 1, false, 0},
       {"near, held", {3, 0, 0}, 1, 5, 1, 1, true, 1},
       {"near, hold not above the value", {3, 0, 0}, 1, 5, 5, 1, false, 0},
       {"near, no hold, value below 0", {3, 0, 0}, 1, 0, -1, 1, false, 0},

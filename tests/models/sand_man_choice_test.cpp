@@ -890,6 +890,7 @@ TEST_F(SandManChoice, FreezeActionPlaysOnce) {
   Vec p;
   AI_EvalFunc_OBJGetPosition_C(soldier_, &p);
   EXPECT_EQ(p.x, 3.0f);
+  EXPECT_EQ(p.y, 4.0f);
   // Released, then a second freeze order: its action does not play again.
   Set(SV::b_Frozen, 0);
   Run(kFrozen, 3);
@@ -944,20 +945,23 @@ TEST_F(SandManChoice, TurnSpeedGrowsThenFalls) {
 // The turn factor by action and approach, and near an obstacle.
 TEST_F(SandManChoice, TurnFactor) {
   Attacks({{61, 2, 2}});
+  // The approach runs with the direct link and property 0x1000000 both.
   struct Case {
     i32 action;
-    bool near, run;
+    bool near, link, property;
     float expect;
   };
-  const Case cases[] = {{61, false, false, 2.0f}, {61, true, false, 2.0f}, {19, false, false, 1.0f},
-                        {19, true, false, 1.3f},  {19, true, true, 1.2f},  {19, false, true, 1.0f}};
+  const Case cases[] = {{61, false, false, false, 2.0f}, {61, true, false, false, 2.0f},
+                        {19, false, false, false, 1.0f}, {19, true, false, false, 1.3f},
+                        {19, true, true, true, 1.2f},    {19, false, true, true, 1.0f},
+                        {19, true, true, false, 1.3f},   {19, true, false, true, 1.3f}};
   for (const Case& c : cases) {
     Set(SV::i_Action, c.action);
-    Set(SV::b_LinkDirect, c.run);
-    Set(SV::i_Properties, c.run ? 0x1000000 : 0);
+    Set(SV::b_LinkDirect, c.link);
+    Set(SV::i_Properties, c.property ? 0x1000000 : 0);
     Set(SV::i_CellFront, c.near ? 1 : 0);
     SandMan_fn_UpdateTurning(soldier_);
-    EXPECT_EQ(Float(SV::f_TurnFactor), c.expect) << c.action << " " << c.near << " " << c.run;
+    EXPECT_EQ(Float(SV::f_TurnFactor), c.expect) << c.action << " " << c.near << " " << c.link << c.property;
   }
 }
 
@@ -1274,8 +1278,8 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
     u16 frames;
     float frame;
     i32 expect;
-    bool blocked = false;  // front cell blocked and no path: the idle action
-    i32 pathEnd = 0;        // at the path end: the idle action
+    i32 front = 0, waypoint = 0;  // both cells blocked (no path): the idle action
+    i32 pathEnd = 0;              // at the path end: the idle action
   };
   const Case cases[] = {
       {"run past half", {9, 9, 0}, {9, 7, 0}, 3, 40, 21.0f, WordOf(3)},
@@ -1285,14 +1289,16 @@ TEST_F(SandManChoice, ApproachKeepsRunningPastHalfItsFrames) {
       {"walk past half", {9, 9, 0}, {9, 7, 0}, 19, 40, 30.0f, WordOf(19) | kRestart},
       {"run past half, within near", {9, 9, 0}, {9, 7.6f, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
       {"on the target, run past half", {0, 0, 0}, {2.3f, 0, 0}, 3, 40, 30.0f, WordOf(19) | kRestart},
-      {"front blocked, no path", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), true},
-      {"at the path end", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), false, 1},
+      {"front blocked, no path", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), 0x20, 0x20},
+      {"front blocked, the way point free", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(3), 0x20, 0},
+      {"the way point blocked, the front free", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(3), 0, 0x20},
+      {"at the path end", {9, 9, 0}, {9, 7, 0}, 3, 40, 30.0f, WordOf(0), 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     modtest::StageLayer0(soldier_, c.frames, c.frame);
-    Set(SV::i_CellFront, c.blocked ? 0x20 : 0);
-    Set(SV::i_WaypointCell, c.blocked ? 0x20 : 0);
+    Set(SV::i_CellFront, c.front);
+    Set(SV::i_WaypointCell, c.waypoint);
     // Walking a path to the destination, or at its end (no path left).
     Set(SV::i_PathIndex, c.pathEnd ? -1 : 0);
     Set(SV::i_Action, WordOf(c.current));

@@ -1126,15 +1126,15 @@ TEST_F(SandManFight, MoveOrder) {
     Vec here;
     i32 active;
   } cases[] = {{1, {0, 0, 0}, 0},  {0, {0, 0, 0}, 1},    {0, {1.1f, 0.9f, 0}, 0},
-               {0, {1.2f, 1, 5}, 1}};
+               {0, {1.2f, 1, 5}, 1}, {0, {1, 1.2f, 5}, 1}};
   for (const auto& c : cases) {
     Set(SV::b_GotoActive, 0);
     Set(SV::i_GotoOrderId, 0);
     Set(SV::i_SpecialState, c.special);
     SetV(SV::v_Position, c.here);
     SandMan_fn_OnGotoOrder(soldier_, &order);
-    EXPECT_EQ(Int(SV::b_GotoActive), c.active) << c.here.x;
-    EXPECT_EQ(Int(SV::i_GotoOrderId), c.active ? 9345 : 0) << c.here.x;
+    EXPECT_EQ(Int(SV::b_GotoActive), c.active) << c.here.x << " " << c.here.y;
+    EXPECT_EQ(Int(SV::i_GotoOrderId), c.active ? 9345 : 0) << c.here.x << " " << c.here.y;
   }
   // Exactly 0.15 away in x and y counts as reached.
   order.st_Vector1 = Vec{0, 0, 0};

@@ -579,8 +579,11 @@ TEST_F(SandManHurts, DeadlyHit) {
   const struct {
     const char* name;
     float sand, damage;
-    i32 countsLife;
-  } cases[] = {{"damage 1000", 0.0f, 1000.0f, 0}, {"as sand", 0.5f, 1000.0f, 0}, {"life spent, trails", 0.5f, 1.0f, 1}};
+    i32 countsLife, hitsCostLife;
+  } cases[] = {{"damage 1000", 0.0f, 1000.0f, 0, 0},
+               {"as sand", 0.5f, 1000.0f, 0, 0},
+               {"life spent, trails", 0.5f, 1.0f, 1, 1},
+               {"as sand, hits cost life but the life does not count", 0.5f, 1000.0f, 0, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
@@ -596,7 +599,7 @@ TEST_F(SandManHurts, DeadlyHit) {
     Set(SV::b_CountsLife, c.countsLife);
     // A soldier whose life counts dies once his life and reserve are spent:
     // this hit costs him his last point.
-    Set(SV::b_HitsCostLife, c.countsLife);
+    Set(SV::b_HitsCostLife, c.hitsCostLife);
     Set(SV::i_Life, 1);
     Set(SV::i_LifeReserve, 0);
     calls_.Clear();

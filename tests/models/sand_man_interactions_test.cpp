@@ -512,6 +512,7 @@ TEST_F(SandManInteractions, GroundRetrieveAndItsRequest) {
       {"stunned but slowed", true, 0.0f, 0.0f, 0, 256, 1, 0},
       {"not on the ground", false, 0.0f, 1.0f, 2, 0, 0, 0},
       {"the hero too high", true, 1.5f, 1.0f, 2, 0, 0, 0},
+      {"the hero too low", true, -1.5f, 1.0f, 2, 0, 0, 0},
       {"standing in sand", true, 0.0f, 1.0f, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {

@@ -438,8 +438,8 @@ TEST_F(SandManGround, UnreachableDestination) {
   }
 }
 
-// Way points are reached within 0.35 (slow) or 0.5, 0.35 near an obstacle,
-// and 1.5 walking head-on into a wall this frame.
+// Way points are reached within 0.35 (slow, under 0.75 a second) or 0.5,
+// 0.35 near an obstacle, and 1.5 walking head-on into a wall this frame.
 TEST_F(SandManGround, FollowPathTolerance) {
   const struct {
     const char* what;
@@ -448,9 +448,14 @@ TEST_F(SandManGround, FollowPathTolerance) {
     float wallTime;  // seconds before now of the wall contact (-1 none)
     Vec normal;
     bool reached;
+    float speed = 0.0f;
   } cases[] = {
       {"slow, 0.34", 0.34f, false, -1, {}, true},
       {"slow, 0.36", 0.36f, false, -1, {}, false},
+      {"speed 0.74, 0.45", 0.45f, false, -1, {}, false, 0.74f},
+      {"speed 0.75, 0.45", 0.45f, false, -1, {}, true, 0.75f},
+      {"speed 0.75, 0.55", 0.55f, false, -1, {}, false, 0.75f},
+      {"near, speed 0.75, 0.45", 0.45f, true, -1, {}, false, 0.75f},
       {"near, 0.36", 0.36f, true, -1, {}, false},
       {"near, head-on into a wall now, 1.4", 1.4f, true, 0, {0, 1, 0}, true},
       {"near, wall at 20 degrees, 1.4", 1.4f, true, 0, {0.34202f, 0.939693f, 0}, false},
@@ -467,6 +472,8 @@ TEST_F(SandManGround, FollowPathTolerance) {
     Set(SV::i_CellFront, c.near ? 32 : 0);
     SetF(SV::f_LastWallTime, c.wallTime < 0 ? 0.0f : ENG_gf_GameTime - c.wallTime);
     SetV(SV::v_WallNormal, c.normal);
+    const Vec speed{c.speed, 0, 0};
+    AI_EvalFunc_DYNSetSpeed_C(a_, &speed);
     SandMan_fn_FollowPath(a_);  // way point 1 lies 4 units off
     EXPECT_EQ(Int(SV::i_PathIndex), 1);
     Set(SV::i_PathIndex, 0);

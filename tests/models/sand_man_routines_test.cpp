@@ -220,7 +220,8 @@ TEST_F(SandManRoutines, FallLandsAndGetsUp) {
 
 // The start of a death by its special state: 84 with the hero's hold bits
 // still set clears them first; 96 starts 97 and clears 0x80000; a hold of
-// more than 25 s is let go.
+// more than 25 s is let go, a shorter one waits (the hero's tokens
+// blocked).
 TEST_F(SandManRoutines, DeathStartByState) {
   for (i32 a : {84, 90, 96, 97}) KitAction(a);
   SandMan_fn_RegisterActions(soldier_);
@@ -237,6 +238,7 @@ TEST_F(SandManRoutines, DeathStartByState) {
       {"84 free", 84, 8, 0, 0, 0, 90, 1, false},
       {"96", 96, 11, 0x80000 | 0x4, 0, 0x4, 97, 0, false},
       {"held 26 s", 84, 8, 0x40000, 26.0f, 0, 90, 1, true},  // the retrieve let go
+      {"held 24 s", 84, 8, 0x40000, 24.0f, 0x40000, -1, 0, false},  // still held: it waits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,13 +249,14 @@ TEST_F(SandManRoutines, DeathStartByState) {
     SetF(SV::f_SpecialStateTime, ENG_gf_GameTime - c.heldFor);
     AI_EvalFunc_COLSetZDEActivation_C(soldier_, 0xFFFF, 0);
     Run3(kDeathStartKey);
-    EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(soldier_), 0);
+    const bool waits = c.heldFor > 0.0f && !c.letGo;
+    if (!waits) EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(soldier_), 0);
     EXPECT_EQ(Int(SV::i_StateFlags), c.flagsAfter);
     EXPECT_EQ(Sets(), c.start == -1 ? Strings{} : SetOf(c.start));
     EXPECT_EQ(Int(SV::b_ActionDone), c.done);
-    EXPECT_EQ(Int(SV::b_LeftRecorder), 1);
+    EXPECT_EQ(Int(SV::b_LeftRecorder), waits ? 0 : 1);
     EXPECT_EQ(Called("SandMan_fn_ClearRetrieveFlags"), c.letGo ? 1u : 0u);
-    EXPECT_EQ(Called("ActorList_BlockTokens"), 0u);
+    EXPECT_EQ(Called("ActorList_BlockTokens"), waits ? 1u : 0u);
   }
 }
 

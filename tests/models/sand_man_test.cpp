@@ -151,21 +151,25 @@ TEST_F(SandMan, HurtReactionByStateAndDamage) {
       {"posture 9 not held", 0, 0, 9, 3, 5, 0, nullptr, 1, -1},
       {"state 7 not held", 0, 7, 0, 3, 5, 0, nullptr, 1, -1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Set(SandManVar::i_HurtType, c.mode);
-    Set(SandManVar::i_HurtReaction, c.state);
-    Set(SandManVar::i_SpecialState, c.posture);
-    Set(SandManVar::i_Life, c.damage);
-    Set(SandManVar::i_LifeReserve, c.hp);
-    Set(SandManVar::i_HurtDirection, c.side);
-    SetO(SandManVar::o_Target, c.target);
-    SetV(SandManVar::v_Sight, V{c.facing, 0, 0});
-    SetV(SandManVar::v_FromTargetDir, V{1, 0, 0});
-    i32 a = 7;
-    SandMan_fn_ChooseHurtAction(actor_, &a);
-    EXPECT_EQ(a, c.expect);
-  }
+  // Each case with the two directions along x, then y, then z: every axis
+  // counts in the ahead/behind test.
+  const V axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const V& axis : axes)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " along " << axis.x << axis.y << axis.z);
+      Set(SandManVar::i_HurtType, c.mode);
+      Set(SandManVar::i_HurtReaction, c.state);
+      Set(SandManVar::i_SpecialState, c.posture);
+      Set(SandManVar::i_Life, c.damage);
+      Set(SandManVar::i_LifeReserve, c.hp);
+      Set(SandManVar::i_HurtDirection, c.side);
+      SetO(SandManVar::o_Target, c.target);
+      SetV(SandManVar::v_Sight, V{c.facing * axis.x, c.facing * axis.y, c.facing * axis.z});
+      SetV(SandManVar::v_FromTargetDir, axis);
+      i32 a = 7;
+      SandMan_fn_ChooseHurtAction(actor_, &a);
+      EXPECT_EQ(a, c.expect);
+    }
 }
 
 // The reactions of the held and countering states, the threshold, the

@@ -276,10 +276,14 @@ TEST_F(Rings, AGeneratedObjectSetsTheRingsUpAroundItself) {
   WOR_gst_WorldTable = savedWorlds;
   EXPECT_EQ(Instance()->apst_Tracks[0].get(), Function(IMPLODINGRINGS_C_KeyAnimate));
   EXPECT_EQ(V()->o_RingA.Get(), ring_);
+  // The ring, its four copies and the glow a little above the object.
   MATH_tdst_Vector p;
-  for (OBJ_tdst_GameObject* o : {ring_, glow_}) {
+  for (OBJ_tdst_GameObject* o : {ring_, glow_, V()->o_RingB.Get(), V()->o_RingC.Get(), V()->o_RingD.Get(),
+                                 V()->o_RingE.Get()}) {
+    ASSERT_NE(o, nullptr);
     AI_EvalFunc_OBJGetPosition_C(o, &p);
     EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.y, 2.0f);
     EXPECT_EQ(p.z, 3.05f);
   }
   EXPECT_NEAR(ScaleOf(glow_), 2.0f, 1e-6f);

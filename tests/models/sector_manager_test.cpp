@@ -354,8 +354,12 @@ TEST_F(SectorManagerLists, TheSaveStateGoesToBothWords) {
   Sector_Manager_GetSaveStateB(manager_, &b);
   EXPECT_EQ(a, 7);
   EXPECT_EQ(b, 7);
+  // Each getter reads its own word.
   SetInt(SECTORMANAGER_C_SaveStateB, 9);
+  SetInt(SECTORMANAGER_C_SaveStateA, 4);
+  Sector_Manager_GetSaveStateA(manager_, &a);
   Sector_Manager_GetSaveStateB(manager_, &b);
+  EXPECT_EQ(a, 4);
   EXPECT_EQ(b, 9);
 }
 

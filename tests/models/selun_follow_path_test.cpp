@@ -39,6 +39,8 @@ TEST_F(SelunFollowPath, Steps) {
       {"last point not within 0.5", 0, {10.6f, 0.0f, 0.0f}, true, 0, 0, false},
       {"other point within 1", 1, {5.9f, 0.0f, 0.0f}, true, 0, 0, false},
       {"other point not within 1", 1, {6.1f, 0.0f, 0.0f}, true, 0, 1, false},
+      {"other point within 1 sideways", 1, {5.0f, 0.9f, 0.0f}, true, 0, 0, false},
+      {"other point not within 1 sideways", 1, {5.0f, 1.1f, 0.0f}, true, 0, 1, false},
       {"her height is the way point's", 1, {5.4f, 0.0f, 3.0f}, true, 0, 0, false},
       {"at the goal", 2, {10.05f, 0.0f, 0.0f}, true, 0, -1, true},
       {"no leader", 2, {0.0f, 0.0f, 0.0f}, false, 0, -1, true},

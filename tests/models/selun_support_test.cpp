@@ -162,23 +162,26 @@ TEST_F(SelunSupport, TheTriggerStartsWithItsMessageBoxOn) {
   EXPECT_EQ(trigger_->pst_Behaviour->uc_AIPriority, 130);
 }
 
-// Withdrawing her current order makes her rejoin the hero; another order
-// just leaves its slots.
+// Withdrawing her current order (by slot: order 1 sits in slot 2) makes her
+// rejoin the hero and leaves her with no current order; another order just
+// leaves its slots.
 TEST_F(SelunSupport, WithdrawingTheCurrentOrderMakesHerRejoinTheHero) {
   struct Case {
     i32 current;
     size_t joins;
-  } cases[] = {{1, 1}, {0, 0}, {-1, 0}};
+  } cases[] = {{2, 1}, {1, 0}, {0, 0}, {-1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current);
     SetSlot(0, Order(0, 1));
-    SetSlot(1, Order(1, 1));
+    SetSlot(1, nullptr);
+    SetSlot(2, Order(1, 3));
     SetInt(mi_CurrentOrder, c.current);
     calls_.Clear();
     RunOn(orders_[1], OrderObject_Withdraw);
-    EXPECT_EQ(Slot(1), 0u);
+    EXPECT_EQ(Slot(2), 0u);
     EXPECT_EQ(Slot(0), plat::PtrToWord(orders_[0]));
     EXPECT_EQ(calls_.Named("Selun_JoinHero").size(), c.joins);
+    EXPECT_EQ(Int(mi_CurrentOrder), c.joins ? -1 : c.current);
   }
 }
 

@@ -42,7 +42,7 @@ class MessageSound : public smalltest::SmallModelWorld {
                {"i_MsgSoundMessageA", {U(messageA)}},
                {"i_MsgSoundSoundA", {soundA}},
                {"i_MsgSoundMessageB", {U(messageB)}},
-               {"i_MsgSoundMode", {1}},
+               {"i_MsgSoundMode", {2}},
                {"i_MsgSoundOwnerKey", {U(owner)}},
                {"i_MsgSoundSoundB", {soundB}}},
               {{kPlayOnMessage, MOD_Native<MessageSound_PlayOnMessage>},
@@ -63,14 +63,15 @@ class MessageSound : public smalltest::SmallModelWorld {
   }
 };
 
-// The start plays sound A (on the object, in the mode) only when the state is
-// on and sound A is set, and then leaves track 0 to the message function.
+// The start plays sound A (on the object, in the mode: 2 here) only when the
+// state is on and sound A is set, and then leaves track 0 to the message
+// function.
 TEST_F(MessageSound, StartPlaysSoundAOnlyWhenOnAndSet) {
   const struct {
     i32 on;
     u32 soundA;
     Strings plays;
-  } cases[] = {{1, kSoundA, {"1/1"}}, {0, kSoundA, {}}, {1, 0, {}}};
+  } cases[] = {{1, kSoundA, {"1/2"}}, {0, kSoundA, {}}, {1, 0, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.on * 10 + (c.soundA != 0));
     LoadSound(c.on, 5, c.soundA, 6, kSoundB, -1);
@@ -99,11 +100,11 @@ TEST_F(MessageSound, MessagesPlayByStateAndType) {
     i32 id, type;
     Strings plays;
   } cases[] = {
-      {"A, state off", 0, anyType5, kSoundA, 5, 9, {"1/1"}},
+      {"A, state off", 0, anyType5, kSoundA, 5, 9, {"1/2"}},
       {"A, state on", 1, anyType5, kSoundA, 5, 9, {}},
       {"A of type 3, other type", 0, type3Id5, kSoundA, 5, 9, {}},
-      {"A of type 3, type 3", 0, type3Id5, kSoundA, 5, 3, {"1/1"}},
-      {"B, state on", 1, anyType5, kSoundA, 6, 0, {"2/1"}},
+      {"A of type 3, type 3", 0, type3Id5, kSoundA, 5, 3, {"1/2"}},
+      {"B, state on", 1, anyType5, kSoundA, 6, 0, {"2/2"}},
       {"B, state off", 0, anyType5, kSoundA, 6, 0, {}},
       {"B, state on, no sound A", 1, anyType5, 0, 6, 0, {}},
       {"other message", 0, anyType5, kSoundA, 8, 0, {}},

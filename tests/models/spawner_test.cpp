@@ -198,7 +198,7 @@ TEST_F(SpawnerSave, RestoreKeepsTheKillsInsideTheEntries) {
 // A spawner saved with every entry killed generates nothing after the
 // reload and tells its cinematic object that it is done.
 TEST_F(SpawnerSave, AReloadedFinishedSpawnerGeneratesNothing) {
-  Entries(2, 2);
+  Entries(2, 3);  // more may live at once than there are entries
   SetInt(SPAWNER_C_Killed, 2);
   SetInt(SPAWNER_C_Started, 1);
   Spawner_StoreProgress(spawner_);
@@ -434,6 +434,27 @@ TEST_F(SpawnerPoints, OnlyAQualifyingPointIsChosen) {
   SetInt(SPAWNER_C_PointCount, 4);
   Spawner_ChooseSpawnPoint(spawner_, &chosen, 6);
   EXPECT_EQ(chosen, points[2]);
+  // Each limit from its other side: a second point beside the one in sight
+  // is chosen when it qualifies, else entry 0 falls back to the first.
+  const struct {
+    const char* what;
+    V at;
+    float usedAgo;
+    bool qualifies;
+  } edges[] = {
+      {"used 5.6 s ago", {20, 200, 0}, 5.6f, true},          {"used 5.4 s ago", {20, 200, 0}, 5.4f, false},
+      {"3.1 from the hero", {-36.9f, 200, 0}, 0, true},      {"3.5 from the companion", {36.5f, 200, 0}, 0, false},
+      {"4.1 from the companion", {35.9f, 200, 0}, 0, true},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.what);
+    OBJ_tdst_GameObject* candidate = Point(e.at);
+    ArrWord(SPAWNER_C_SpawnPoints, 1) = plat::PtrToWord(candidate);
+    ArrFloat(SPAWNER_C_PointUseTime, 1) = e.usedAgo > 0 ? ENG_gf_GameTime - e.usedAgo : 0.0f;
+    SetInt(SPAWNER_C_PointCount, 2);
+    Spawner_ChooseSpawnPoint(spawner_, &chosen, 0);
+    EXPECT_EQ(chosen, e.qualifies ? candidate : points[0]);
+  }
 }
 
 // With no spawn point at all the actor has nowhere to go.

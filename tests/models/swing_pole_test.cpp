@@ -109,10 +109,11 @@ TEST_F(SwingPole, TheBendFollowsTheBody) {
       {{0.0f, 0.0f, 0.0f}, 0.0f},
       {{5.0f, 0.0f, 0.0f}, 0.3125f},     // target 1
       {{0.0f, 0.0f, -1.25f}, 0.15625f},  // target 0.5
+      {{0.0f, 1.5f, 2.0f}, 0.3125f},     // 2.5 away with y counted: target 1
   };
   LoadPole();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.offset.x + c.offset.z);
+    SCOPED_TRACE(testing::Message() << c.offset.x << " " << c.offset.y << " " << c.offset.z);
     MOD_SetFloat(Vars(), SWINGPOLE_C_Bend, 0.0f);
     MOD_SetFloat(Vars(), SWINGPOLE_C_Amplitude, 0.0f);
     const V up{0.0f, 0.0f, 1.0f};

@@ -82,6 +82,7 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
       {8.75f, 100, 0, 90, 61, false},
       {8.76f, 100, 1, 0, 62, true},  // deadly whatever the stick or the health
       {6.26f, 10, 0, 0, 62, true},     // a hard landing at 10 kills
+      {6.26f, 11, 0, 1, 61, false},    // at 11 it leaves 1
       {2.0f, 5, 0, 5, -1, false},
   };
   for (Routine r : {Routine::kInAir, Routine::kAirborne}) {
@@ -114,7 +115,7 @@ TEST_F(TarvekAir, LandingsByFallHeight) {
       }
       // A hurt landing tells 340, a death 331.
       const std::vector<i32> notes = c.dead ? std::vector<i32>{331}
-                                     : c.healthAfter == 90 ? std::vector<i32>{340}
+                                     : c.action == 61 ? std::vector<i32>{340}
                                                            : std::vector<i32>{};
       EXPECT_EQ(SpecialActorNotes(), notes);
       Again();

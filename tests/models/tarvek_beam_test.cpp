@@ -115,22 +115,32 @@ TEST_F(BeamWalk, AJumpGoesSidewaysBetweenFortyFiveAndHundredThirtyFiveDegrees) {
     const char* name;
     float angle;
     bool blocked;
-    i32 action, transition;  // transition -1: none
+    i32 action, transition;  // transition -1: none; action -1: no jump
+    float ratio = 1.0f;
   } cases[] = {
       {"45 degrees right", 0.785385f, false, 54, 337},
       {"134 degrees left", -2.3561f, false, 54, 336},
       {"44 degrees, nothing ahead", 0.7853f, false, 54, -1},
       {"straight, blocked ahead", 0.0f, true, 333, -1},
+      {"136 degrees left: backward, no jump", -2.3736f, false, -1, -1},
+      {"90 degrees, stick at 0.25: no side jump", 1.5708f, false, 333, -1, 0.25f},
+      {"90 degrees, stick past 0.25", 1.5708f, false, 54, 337, 0.26f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Beam();
     if (c.blocked) Probed(Box({-1, 0.8f, 0.5f}, {1, 1.5f, 2}));
     Stage(324);
-    Stick(c.angle);
+    Stick(c.angle, c.ratio);
     Press(0);
     Frame();
     Tarvek_tdst_Vars* v = Vars();
+    if (c.action < 0) {
+      EXPECT_EQ(v->i_Behaviour, 15);
+      EXPECT_EQ(v->i_SubState, 1501);
+      Again();
+      continue;
+    }
     EXPECT_EQ(v->i_Behaviour, 4);
     EXPECT_EQ(v->i_SubState, 1041);
     if (c.transition > 0) {

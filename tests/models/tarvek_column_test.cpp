@@ -120,12 +120,13 @@ TEST_F(ColumnClimb, TheClimbStopsUnderAnythingCloseAbove) {
       {"the actor 3.4 above", 0, 3.4f, 0.7f, 285},
       {"the actor 3.6 above", 0, 3.6f, 0, 288},
       {"the actor 0.9 aside", 0, 2.0f, 0.9f, 288},
+      {"the actor under the hands", 0, -0.3f, 0, 288},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.roof > 0) Probed(Box({-1, -1, c.roof}, {1, 1, c.roof + 0.5f}));
     OBJ_tdst_GameObject* actor = nullptr;
-    if (c.actorUp > 0) {
+    if (c.actorUp != 0) {
       actor = Loose();
       const V at{c.actorSide, 0.55f, c.actorUp};
       AI_EvalFunc_OBJSetPosition_C(actor, &at);

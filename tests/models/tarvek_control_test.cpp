@@ -116,17 +116,18 @@ TEST_F(TarvekControl, StickReadingsAndDirectionClasses) {
 
   // Exactly pi/4 is on a boundary: the classes stay.
   v_->i_QueuedCommand = 3;
-  v_->i_LastInputEvent = 3;
+  v_->i_LastInputEvent = 2;
   AimStickAt(0.785398163f);
   Tarvek_ReadStick(hero_, v_, {0.0f, 1.0f, 0.0f});
   EXPECT_EQ(v_->i_QueuedCommand, 3);
+  EXPECT_EQ(v_->i_LastInputEvent, 2);
   // A new class shifts the event history.
   v_->af_InputEventTimes[0] = 50.0f;
   AimStickAt(2.0f);
   Tarvek_ReadStick(hero_, v_, {0.0f, 1.0f, 0.0f});
   EXPECT_EQ(v_->i_QueuedCommand, 4);
   EXPECT_EQ(v_->i_LastInputEvent, 4);
-  EXPECT_EQ(v_->i_PrevInputEvent, 3);
+  EXPECT_EQ(v_->i_PrevInputEvent, 2);  // the last event, not the queued class
   EXPECT_EQ(v_->af_InputEventTimes[1], 50.0f);
   EXPECT_EQ(v_->af_InputEventTimes[0], now);
   EXPECT_EQ(v_->f_InputEventAngle, 2.0f);
