@@ -63,6 +63,17 @@ class CameraCombatShots : public camcombat::CameraCombatWorld {
     }
     return n;
   }
+  // A fresh draw for a move of the kind, the shot clock past its wait:
+  // the kind is named, with the shot taken or refused.
+  void ExpectDraw(i32 kind, bool shot) {
+    C()->mi_ActionShotState = C()->mi_ActionShotRefused = 0;
+    C()->mf_ActionShotClock = 2.0f;
+    C()->mf_ActionHoldClock = C()->mf_ActionHoldClock2 = 0.0f;
+    Move(kind);
+    UntilKind();
+    EXPECT_EQ(C()->mi_ActionShotState, kind);
+    EXPECT_EQ(C()->mi_ActionShotRefused, shot ? 0 : 1);
+  }
   using camcombat::CameraCombatWorld::Move;
 };
 
@@ -198,13 +209,7 @@ TEST_F(CameraCombatShots, ANearTargetInState16BlocksTheMoveShots) {
     i32 near = -1;
     CAM_Main_HasNearTargetInState16(camera_, &near);
     EXPECT_EQ(near, c.distance < 3.0f ? 1 : 0);
-    C()->mi_ActionShotState = C()->mi_ActionShotRefused = 0;
-    C()->mf_ActionShotClock = 2.0f;
-    C()->mf_ActionHoldClock = C()->mf_ActionHoldClock2 = 0.0f;
-    Move(c.kind);
-    UntilKind();
-    EXPECT_EQ(C()->mi_ActionShotState, c.kind);
-    EXPECT_EQ(C()->mi_ActionShotRefused, c.shot ? 0 : 1);
+    ExpectDraw(c.kind, c.shot);
   }
   // Another answer does not block.
   const i32 other = 8;
@@ -231,13 +236,7 @@ TEST_F(CameraCombatShots, EachKindDrawsAgainstItsOwnChance) {
     for (i32 i = 0; i < 10; ++i) Update();
     C()->mf_ActionShotChance = c.action;
     C()->mf_FinisherShotChance = c.finisher;
-    C()->mi_ActionShotState = C()->mi_ActionShotRefused = 0;
-    C()->mf_ActionShotClock = 2.0f;
-    C()->mf_ActionHoldClock = C()->mf_ActionHoldClock2 = 0.0f;
-    Move(c.kind);
-    UntilKind();
-    EXPECT_EQ(C()->mi_ActionShotState, c.kind);
-    EXPECT_EQ(C()->mi_ActionShotRefused, c.shot ? 0 : 1);
+    ExpectDraw(c.kind, c.shot);
   }
 }
 
