@@ -159,13 +159,13 @@ TEST_F(CameraNoZone, TheCameraKeepsItsBearingAndTurnsWithTheStick) {
 TEST_F(CameraNoZone, TheDebugCameraMovesWithTheButtons) {
   C()->mf_DebugMoveSpeed = 2.0f;
   C()->mf_DebugSpeedScale = 0.5f;
-  Move(actor_, {1, 1, 0});
+  Move(actor_, {1, 2, 0.5f});
   Buttons::Press(1);
   RunOn(camera_, 2, CAM_Main_FreeDebugCamera);
   V at = At(camera_);
   EXPECT_FLOAT_EQ(at.x, 7.0f);
-  EXPECT_FLOAT_EQ(at.y, 4.0f);
-  EXPECT_FLOAT_EQ(at.z, 4.5f);
+  EXPECT_FLOAT_EQ(at.y, 5.0f);
+  EXPECT_FLOAT_EQ(at.z, 5.0f);
   const struct {
     std::vector<i32> held;
     float dz;
@@ -193,13 +193,22 @@ TEST_F(CameraNoZone, TheDebugCameraFliesWithTheSticks) {
   const V after = At(camera_);
   const V moved{after.x - before.x, after.y - before.y, after.z - before.z};
   EXPECT_NEAR(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.5f, 1e-5f);
+  // The stick's y moves along the sight (world y here), its x across it.
+  EXPECT_NEAR(moved.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(moved.z, 0.0f, 1e-5f);
+  SetStick(kCameraStick, 0, V{0.65f, 0, 0});
+  RunOn(camera_, 2, CAM_Main_FreeDebugCamera);
+  const V across = At(camera_);
+  EXPECT_NEAR(std::fabs(across.x - after.x), 0.35f, 1e-5f);
+  EXPECT_NEAR(across.y, after.y, 1e-5f);
+  EXPECT_NEAR(across.z, after.z, 1e-5f);
   // Within the dead zone nothing moves; beyond it the turn.
   SetStick(kCameraStick, 0, V{0, 0.3f, 0});
   SetStick(kMoveStick, 0, V{0.8f, 0, 0});
   RunOn(camera_, 2, CAM_Main_FreeDebugCamera);
   const V still = At(camera_);
-  EXPECT_EQ(still.x, after.x);
-  EXPECT_EQ(still.y, after.y);
+  EXPECT_EQ(still.x, across.x);
+  EXPECT_EQ(still.y, across.y);
   V turned{0, 0, 0};
   AI_EvalFunc_OBJGetSight_C(camera_, &turned);
   EXPECT_NEAR(std::fabs(std::atan2(turned.x, turned.y)), 0.25f, 1e-4f);

@@ -147,6 +147,15 @@ TEST_F(FlashEffect, ScaleKeysDoublesEverySizeKey) {
   EXPECT_EQ(V()->av_SizeKeys[4].x, 10.0f);
   EXPECT_FLOAT_EQ(V()->av_SizeKeys[4].z, 0.2f);
   EXPECT_EQ(V()->af_SizeTimes[4], 0.9f);
+  // Keys whose three sizes all differ: each axis keeps its own.
+  for (i32 i = 0; i < 5; ++i) V()->av_SizeKeys[i] = {1.0f + i, 10.0f + i, 100.0f + i};
+  FlashEffect_ScaleKeys(hero_, 3.0f);
+  for (i32 i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(V()->av_SizeKeys[i].x, (1.0f + i) * 3.0f);
+    EXPECT_EQ(V()->av_SizeKeys[i].y, (10.0f + i) * 3.0f);
+    EXPECT_EQ(V()->av_SizeKeys[i].z, (100.0f + i) * 3.0f);
+  }
 }
 
 // The key frames end once the clock passes 1.0 s (the last level key); 16 s
@@ -497,15 +506,20 @@ TEST_F(Type28Emitter, NoCarrierBoneIsReported) {
 // The type-23 modifiers of the bones at the three other channels go
 // inactive, but only on bones with identity flag 0x2000.
 TEST_F(Type28Emitter, OtherChannelsLoseTheirType23ModifiersOnlyOnExtendedBones) {
-  LoadEmitter(2, {1, 0, 0});
-  GiveModifier<MDF_tdst_Staged>(Bone(2), MDF_C_Type_Staged, false);
-  GiveModifier<u32>(Bone(1), 23, true);
-  MDF_tdst_Modifier* extended = modifiers_.back().second;
-  Step();
-  EXPECT_TRUE(MDF_GetFlags(extended) & 0x2000000u);
-
-  TearDown();
-  SetUp();
+  // Each of the three slots is honoured on an extended bone.
+  for (size_t slot = 0; slot < 3; ++slot) {
+    SCOPED_TRACE(slot);
+    std::vector<u32> off(3, 0);
+    off[slot] = 1;
+    LoadEmitter(2, off);
+    GiveModifier<MDF_tdst_Staged>(Bone(2), MDF_C_Type_Staged, false);
+    GiveModifier<u32>(Bone(1), 23, true);
+    MDF_tdst_Modifier* extended = modifiers_.back().second;
+    Step();
+    EXPECT_TRUE(MDF_GetFlags(extended) & 0x2000000u);
+    TearDown();
+    SetUp();
+  }
   LoadEmitter(2, {0, 0, 1});
   GiveModifier<MDF_tdst_Staged>(Bone(2), MDF_C_Type_Staged, false);
   GiveModifier<u32>(Bone(1), 23, true);

@@ -119,10 +119,15 @@ TEST_F(Player, PlaysOnceAndWaitsOnlyForTheFlaggedTracks) {
   // The second object's other track runs on and is not waited for.
   StateOf(two, 2).uw_Flags |= EVE_C_State_Running;
   for (int k = 0; k < 3; ++k) Stop(all, k);
+  // Each of the two waited tracks holds the play alone.
   Stop(two, 0);
   Step();
   EXPECT_EQ(Int(IOEVEPLAYER_C_PlayState), 16);
+  StateOf(two, 0).uw_Flags |= EVE_C_State_Running;
   Stop(two, 1);
+  Step();
+  EXPECT_EQ(Int(IOEVEPLAYER_C_PlayState), 16);
+  Stop(two, 0);
   Step();
   EXPECT_EQ(Int(IOEVEPLAYER_C_PlayState), 8);
   EXPECT_EQ(Int(IOEVEPLAYER_C_SavedState), 8);

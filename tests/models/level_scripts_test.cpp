@@ -50,7 +50,7 @@ class SoundOnSignal : public smalltest::SmallModelWorld {};
 TEST_F(SoundOnSignal, EverySwitchOnPlaysTheSoundsInTheirModes) {
   LoadModel(IOSNDSIG_gst_Model,
             {{"mi_PlayMode0", {2}},
-             {"mi_PlayMode1", {0}},
+             {"mi_PlayMode1", {3}},  // its sound slot is empty
              {"mi_PlayMode2", {0}},
              {"mi_PlayMode3", {1}},
              {"ak_Sounds", {smalltest::kSoundA, 0, smalltest::kSoundC, smalltest::kSoundD}}},

@@ -417,7 +417,8 @@ TEST(ModelFloats, StoredRoundToNearestEvenPassedCutTowardZero) {
     i32 passed;
   } cases[] = {
       {2.5f, 2, 2}, {3.5f, 4, 3}, {-0.5f, 0, 0}, {2.7f, 3, 2}, {-2.7f, -3, -2}, {-1.5f, -2, -1},
-      {1e10f, 1410065408, INT32_MIN}  // stored: the low word of the nearest integer, {std::nanf(""), INT32_MIN, INT32_MIN},
+      {1e10f, 1410065408, INT32_MIN},  // stored: the low word of the nearest integer
+      {std::nanf(""), 0, INT32_MIN},  // stored: NaN leaves 0 in the low word
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

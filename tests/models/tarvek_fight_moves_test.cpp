@@ -220,11 +220,13 @@ TEST_F(TarvekFightMoves, TheVaultCarriesTheHeroOverTheTargetAndLands) {
   v->i_SubState = 1602;
   v->i_VaultVariant = 0;
   v->f_VaultTurn = 0.0f;
-  v->v_VaultStartPos = V{0, 0, 0};
-  Put(actor_, V{0, -3, 0});
+  v->v_VaultStartPos = V{0.5f, 0.25f, 0.125f};
+  Put(actor_, V{1, -3, 0.5f});
   v->o_FightTarget.Set(actor_);
   Stage(488, 0, 0, true);
   Run(Tarvek_VaultOverEnemy);
+  // No frame played yet: the hero is placed at the start of the way over.
+  leaftest::ExpectVec(Pos(hero_), V{0.5f, 0.25f, 0.125f}, 1e-5f);
   EXPECT_EQ(v->i_SubState, 1603);
   EXPECT_EQ(ActionOf(hero_), 492);
   // The follow-ups at item 1: a queued sword press falls into 506.

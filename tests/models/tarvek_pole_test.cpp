@@ -324,6 +324,8 @@ TEST_F(Scan, ABeamOrPoleAheadWithinEightyDegreesIsCaught) {
       {"a beam across", 0x400, {-2, 0.3f, 0}, {2, 0.3f, 0}, 3, -1},
       {"a pole ahead, leaning right", 0x2, {0.3f, 0.3f, 0}, {1.0f, 3, 0}, 8, 202},
       {"a pole ahead, leaning left", 0x8, {0.3f, 0.3f, 0}, {-0.4f, 3, 0}, 8, 203},
+      {"a pole 75 degrees off the sight", 0x2, {0, 0.3f, 0}, {2.898f, 1.076f, 0}, 8, -1},
+      {"a pole 85 degrees off the sight", 0x2, {0, 0.3f, 0}, {2.989f, 0.561f, 0}, 3, -1},
       {"a pole 0.75 ahead", 0x2, {0, 0.75f, 0}, {0, 3, 0}, 8, -1},
       {"a pole 0.85 ahead", 0x2, {0, 0.85f, 0}, {0, 3, 0}, 3, -1},
   };

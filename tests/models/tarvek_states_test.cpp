@@ -373,6 +373,8 @@ TEST_F(Walling, TheWallRunTakesTheWallActionOnAWallWithASurface) {
     i32 subState;
     bool falls;
   } cases[] = {{0x80, 3, 2202, false}, {0x40, 3, 2201, true}, {0xC0, 3, 2202, true}};
+  // Side 0 here: row 1 and column 0 of the grid tell its two indexes apart.
+  KitAction(516, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.surface));
     // A fall of the case before moved track 2 on.
@@ -381,6 +383,7 @@ TEST_F(Walling, TheWallRunTakesTheWallActionOnAWallWithASurface) {
     calls_.Clear();
     probe->Clear();
     Vars()->i_SubState = 2201;
+    Vars()->i_VaultVariant = 0;
     Stage(300);
     Report(c.flags, c.surface);
     Step();
@@ -391,7 +394,7 @@ TEST_F(Walling, TheWallRunTakesTheWallActionOnAWallWithASurface) {
       EXPECT_TRUE(Fell());
     } else {
       EXPECT_EQ(Vars()->i_SubState, c.subState);
-      EXPECT_EQ(Action(), c.subState == 2202 ? 517 : 300);  // [1][side 1]
+      EXPECT_EQ(Action(), c.subState == 2202 ? 516 : 300);  // [1][side 0]
     }
   }
 }

@@ -325,6 +325,32 @@ TEST_F(WaypointFlyer, SpeedPhasesAlternate) {
   EXPECT_EQ(highest, 3.0f);
 }
 
+// Below its target speed the flyer draws its acceleration between the
+// acceleration bounds, above it between the deceleration bounds.
+TEST_F(WaypointFlyer, SpeedingUpAndSlowingDownDrawFromTheirOwnBounds) {
+  struct Case {
+    float speed, target, low, high;
+  };
+  const Case cases[] = {{1.0f, 3.0f, 2.0f, 4.0f}, {3.0f, 1.0f, 6.0f, 10.0f}};
+  Placed();
+  SetFloat(f_AccelLow, 2.0f);
+  SetFloat(f_AccelHigh, 4.0f);
+  SetFloat(f_DecelLow, 6.0f);
+  SetFloat(f_DecelHigh, 10.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    SetFloat(f_Speed, c.speed);
+    SetFloat(f_TargetSpeed, c.target);
+    SetFloat(f_PhaseTimer, 1000.0f);
+    SetFloat(f_AccelTarget, 0.0f);
+    plat::SRand(11);
+    const float r = static_cast<float>(plat::Rand()) / 32767.0f;
+    plat::SRand(11);
+    Fly();
+    EXPECT_NEAR(Float(f_AccelTarget), c.low + (c.high - c.low) * r, 1e-5f);
+  }
+}
+
 // A phase draws its length, then its speed, each uniformly between its
 // bounds (the runtime's generator, seeded).
 TEST_F(WaypointFlyer, APhaseDrawsItsLengthThenItsSpeed) {
@@ -363,6 +389,7 @@ TEST_F(WaypointFlyer, ArrivesWithinOneUnitPerAxis) {
   };
   const Case cases[] = {{{0.0f, 0.99f, 0.0f}, true},
                         {{0.99f, -0.99f, 0.99f}, true},
+                        {{1.01f, 0.0f, 0.0f}, false},
                         {{0.0f, 1.01f, 0.0f}, false},
                         {{0.0f, 0.0f, -1.1f}, false}};
   Placed();
@@ -457,6 +484,8 @@ TEST_F(WaypointFlyer, CreatesCarriedObjectsFromTemplates) {
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c, a);
     EXPECT_NE(c, b);
+    EXPECT_FLOAT_EQ(At(c).x, 1.0f);
+    EXPECT_FLOAT_EQ(At(c).y, 2.0f);
     EXPECT_FLOAT_EQ(At(c).z, 3.0f);
     EXPECT_NEAR(Sight(c).y, Sight(flyer_).y, 1e-6f);
     EXPECT_EQ(c->pst_World.get(), WOR_gpst_ContainerWorld);
