@@ -85,8 +85,8 @@ class CameraFree : public camframe::CameraFrameWorld {
 TEST_F(CameraFree, TheStickSetsTheDistanceOnRealTime) {
   const struct {
     float push, factor, want;
-  } cases[] = {{1.0f, 1.0f, 1.5f},   {0.65f, 1.0f, 1.25f}, {0.29f, 1.0f, 1.0f},
-               {-1.0f, 1.0f, 0.5f},  {1.0f, 0.25f, 1.5f},  {-0.65f, 0.25f, 0.75f}};
+  } cases[] = {{1.0f, 1.0f, 1.5f},  {0.65f, 1.0f, 1.25f}, {0.29f, 1.0f, 1.0f}, {0.31f, 1.0f, 1.0f + 0.5f / 70.0f},
+               {-1.0f, 1.0f, 0.5f}, {1.0f, 0.25f, 1.5f},  {-0.65f, 0.25f, 0.75f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.push) + " at " + std::to_string(c.factor));
     C()->mf_TrajDistance = 1.0f;
