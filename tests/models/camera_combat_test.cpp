@@ -46,8 +46,8 @@ TEST_F(CameraCombat, TheFightEndsWithTheCombatFlagOrTheLastTarget) {
     HeroVar(camcombat::kHeroStateAt, c.shot ? 1143 : 0);
     C()->mi_ActionShotState = c.shot;
     C()->mi_ActionShotRefused = 0;
-    C()->mv_ActionShotPosition = V{2, 2, 2};
-    C()->mv_ActionShotSight = V{0, -1, 0};
+    C()->mv_ActionShotPosition = V{2, 3, 1.5f};
+    C()->mv_ActionShotSight = V{0.6f, -0.8f, 0};
     C()->mi_TargetCount = c.targets;
     C()->mi_CurrentMode = CAM_C_ModeZone;
     C()->mi_CombatStickHold = 1;
@@ -65,8 +65,11 @@ TEST_F(CameraCombat, TheFightEndsWithTheCombatFlagOrTheLastTarget) {
       // The accepted shot holds the camera at its position.
       const V at = At(camera_);
       EXPECT_FLOAT_EQ(at.x, 2.0f);
-      EXPECT_FLOAT_EQ(at.y, 2.0f);
-      EXPECT_FLOAT_EQ(at.z, 2.0f);
+      EXPECT_FLOAT_EQ(at.y, 3.0f);
+      EXPECT_FLOAT_EQ(at.z, 1.5f);
+      // and looks along the shot's sight.
+      EXPECT_FLOAT_EQ(C()->mv_ViewDirection.x, 0.6f);
+      EXPECT_FLOAT_EQ(C()->mv_ViewDirection.y, -0.8f);
     }
   }
 }

@@ -85,8 +85,8 @@ class CameraFree : public camframe::CameraFrameWorld {
 TEST_F(CameraFree, TheStickSetsTheDistanceOnRealTime) {
   const struct {
     float push, factor, want;
-  } cases[] = {{1.0f, 1.0f, 1.5f},   {0.65f, 1.0f, 1.25f}, {0.29f, 1.0f, 1.0f},
-               {-1.0f, 1.0f, 0.5f},  {1.0f, 0.25f, 1.5f},  {-0.65f, 0.25f, 0.75f}};
+  } cases[] = {{1.0f, 1.0f, 1.5f},  {0.65f, 1.0f, 1.25f}, {0.29f, 1.0f, 1.0f}, {0.31f, 1.0f, 1.0f + 0.5f / 70.0f},
+               {-1.0f, 1.0f, 0.5f}, {1.0f, 0.25f, 1.5f},  {-0.65f, 0.25f, 0.75f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.push) + " at " + std::to_string(c.factor));
     C()->mf_TrajDistance = 1.0f;
@@ -275,13 +275,17 @@ TEST_F(CameraFree, TheCameraOffsetComesFromTheZoneUnlessNull) {
     V zone;
     bool tracked;
     V want;
-  } cases[] = {{{1, 2, 3}, true, {1, 2, 3}}, {{0, 0, 0}, true, {0, 0, 3}}, {{1, 2, 3}, false, {0, 0, 3}}};
+  } cases[] = {{{1, 2, 4}, true, {1, 2, 4}},
+               {{0, 0, 4}, true, {0, 0, 4}},  // only its height: not null
+               {{0, 0, 0}, true, {0, 0, 3}},
+               {{1, 2, 4}, false, {0, 0, 3}}};
   for (const auto& c : cases) {
     Z(0)->mv_CameraOffset = c.zone;
     if (c.tracked)
       C()->mo_TrackedActor.Set(actor_);
     else
       C()->mo_TrackedActor.ul_Word = 0;
+    SCOPED_TRACE(testing::Message() << c.zone.x << " " << c.zone.z << " " << c.tracked);
     V out;
     CAM_Main_GetCameraOffset(camera_, &out);
     EXPECT_EQ(out.x, c.want.x);

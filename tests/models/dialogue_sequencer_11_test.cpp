@@ -82,6 +82,8 @@ TEST_F(Sequencer11, PhasesPauseOutsideTheirChannels) {
         {-1, 350, 1111, {S(110203, 0, "1")}}});
   EXPECT_EQ(Int(DLGSEQ11_C_Running), 1 << 11);
   EXPECT_EQ(StoryBits(), (1 << 5) | (1 << 10));
+  // Channel 5 places the companion only until channel 6 was entered.
+  Play({{-1, 350, 1105, {}}});
 }
 
 // One-shot 3 steps the progress counter 0 -> 1 -> 2 (mode -1) or 1 -> 2
@@ -114,6 +116,7 @@ TEST_F(Sequencer11, OneShotThreeAndTheProgressCounter) {
 TEST_F(Sequencer11, ChannelsAndOneShotsByScript) {
   Start11();
   Play({{100.0f, 350, 1100, {Release(), GoTo(0), Order("SetCombatEnabled", "0")}},
+        {100.4f, 0, 0, {}},
         {100.5f, 0, 0, {Release(), GoTo(1), Order("SetCombatEnabled", "0")}},
         {-1, 350, 1101, {Release(), GoTo(0), Order("SetCombatEnabled", "0")}},
         {110.0f, 351, 1101, {}},

@@ -125,8 +125,8 @@ TEST_F(Sequencer12, ChannelOnesPhaseSpeaksAfterItsWait) {
   struct Case {
     i32 subState, storyBits, health;
     bool first, second;
-  } cases[] = {{1700, 0, 100, true, true}, {1700, 0x80, 100, true, false}, {1700, 0, 0, true, false},
-               {1000, 0, 100, false, false}};
+  } cases[] = {{1700, 0, 100, true, true},    {1700, 0x80, 100, true, false}, {1700, 0x40, 100, true, true},
+               {1700, 0, 0, true, false},     {1000, 0, 100, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.subState << " " << c.storyBits << " " << c.health);
     Start();
@@ -201,18 +201,32 @@ TEST_F(Sequencer12, TheOneShotsSetGameStateFlags) {
   EXPECT_EQ(Int(DLGSEQ12_C_OneShot), 0x3);
 }
 
+// One-shot 0 is kept silent by its own story bit (6) only; channel 1's bit
+// (7) does not count.
+TEST_F(Sequencer12, OneShotZerosStoryBit) {
+  for (i32 bits : {0x40, 0x80}) {
+    SCOPED_TRACE(bits);
+    Start();
+    MOD_SetInt(State(), 148, bits);
+    Tell(352, 1200);
+    Step();
+    EXPECT_EQ(Said(), bits == 0x40 ? Strings{} : Strings{W(speaker_) + " 120101 1 0 0.600000024"});
+    EXPECT_EQ(MOD_GetInt(State(), 148), bits | 0x40);
+  }
+}
+
 // Stored while both phases run, both running bits come back with the
 // entered channels and the one-shots; the start time is not stored.
 TEST_F(Sequencer12, BothRunningBitsComeBack) {
   LoadSequencer({kStore, 0, 0, 0, 0}, {{"ul_Running", {0x3}},
-                                       {"ul_Entered", {0x3}},
+                                       {"ul_Entered", {0x1}},
                                        {"ul_OneShot", {0x2}},
                                        {"f_Ch1Start", {aitool::FloatWord(90.0f)}}});
   Step();
   LoadSequencer({kStartUp, 0, 0, 0, 0}, {{"f_Ch1Start", {aitool::FloatWord(-1.0f)}}});
   Step();
   EXPECT_EQ(Int(DLGSEQ12_C_Running), 0x3);
-  EXPECT_EQ(Int(DLGSEQ12_C_Entered), 0x3);
+  EXPECT_EQ(Int(DLGSEQ12_C_Entered), 0x1);
   EXPECT_EQ(Int(DLGSEQ12_C_OneShot), 0x2);
   EXPECT_EQ(MOD_GetFloat(Buf(), DLGSEQ12_C_Ch1Start), -1.0f);
 }

@@ -229,9 +229,9 @@ class VoiceBankLoader : public smalltest::SmallModelWorld {
 // zeros before it included; the first line is passed; the node slot is
 // set to -1.
 TEST_F(VoiceBankLoader, RegistersUpToTheLastLine) {
-  LoadLoader(5, {0x901, 0x902, 0, 0x904, 0x905});
+  LoadLoader(7, {0x901, 0x902, 0, 0x904, 0x905});
   EXPECT_EQ(Run(VoiceBankLoader_Register), -1);
-  EXPECT_EQ(Calls(), Strings{"AI_EvalFunc_SNDVoiceAddBank_C " + W(hero_) + " 5 5 2305"});
+  EXPECT_EQ(Calls(), Strings{"AI_EvalFunc_SNDVoiceAddBank_C " + W(hero_) + " 7 5 2305"});
   calls_.Clear();
   std::vector<u32> full(VOICEBANKLOADER_C_MaxLines, 0x10);
   TearDown();

@@ -310,6 +310,8 @@ TEST_F(CheckpointRestart, WhichZonePlacesTheHero) {
     EXPECT_EQ(State(272), c.placed ? kList : 0);
     EXPECT_EQ(State(172), c.placed ? 42 : 0);
     EXPECT_EQ(State(296), c.placed && c.running == 0 ? kList : c.running);
+    // The world list follows only when no list was running yet.
+    EXPECT_EQ(State(240), c.placed && c.running == 0 ? kList : 0);
     EXPECT_EQ(TakeFade().empty(), !c.placed);
   }
 }

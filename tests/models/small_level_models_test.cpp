@@ -292,7 +292,7 @@ class Shuttle : public smalltest::SmallModelWorld {
     LoadModel(SHUTTLE_gst_Model, {{"f_Distance", {aitool::FloatWord(distance)}}, {"f_Speed", {aitool::FloatWord(2.0f)}}},
               {{SHUTTLE_C_KeyStart, MOD_Native<Shuttle_Start>}, {SHUTTLE_C_KeyBounce, MOD_Native<Shuttle_Bounce>}},
               {SHUTTLE_C_KeyStart, 0, 0, 0, 0});
-    const MATH_tdst_Vector at{1.0f, 1.0f, 0.0f}, sight{0.0f, 1.0f, 0.0f};
+    const MATH_tdst_Vector at{-2.0f, 1.0f, 0.5f}, sight{0.0f, 1.0f, 0.0f};
     AI_EvalFunc_OBJSetPosition_C(hero_, &at);
     AI_EvalFunc_OBJSetSight_C(hero_, &sight);
   }
@@ -303,7 +303,7 @@ class Shuttle : public smalltest::SmallModelWorld {
     return s;
   }
   void MoveTo(float y) {
-    const MATH_tdst_Vector at{1.0f, y, 0.0f};
+    const MATH_tdst_Vector at{-2.0f, y, 0.5f};
     AI_EvalFunc_OBJSetPosition_C(hero_, &at);
     RunOnTrack(hero_, 1, Shuttle_Bounce);
   }
@@ -312,9 +312,15 @@ class Shuttle : public smalltest::SmallModelWorld {
 TEST_F(Shuttle, ItRunsToThePointAheadAndBack) {
   Load(3.0f);
   RunOnTrack(hero_, 0, Shuttle_Start);
+  EXPECT_EQ(V()->v_From.x, -2.0f);
   EXPECT_EQ(V()->v_From.y, 1.0f);
+  EXPECT_EQ(V()->v_From.z, 0.5f);
+  EXPECT_EQ(V()->v_To.x, -2.0f);
   EXPECT_EQ(V()->v_To.y, 4.0f);
+  EXPECT_EQ(V()->v_To.z, 0.5f);
+  EXPECT_EQ(Speed().x, 0.0f);
   EXPECT_EQ(Speed().y, 2.0f);
+  EXPECT_EQ(Speed().z, 0.0f);
   EXPECT_EQ(Instance()->apst_Tracks[0].get(), nullptr);
   EXPECT_NE(AI_EvalFunc_OBJTestTypeFlags_C(hero_, 0x1u), 0);
   MoveTo(4.0f);  // at the far end, not past it

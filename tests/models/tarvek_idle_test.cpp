@@ -293,9 +293,11 @@ TEST_F(TarvekIdle, ReactionDrawsAUsableVariant) {
   plat::SRand(2);
   std::set<i32> actions;
   for (int i = 0; i < 60; ++i) {
+    Now(7.0f + i);
     Tarvek_fn_PlayReaction(hero_, 4, 0.5f);  // 11, 5, 18
     EXPECT_EQ(Vars()->i_Reaction, 4);
     EXPECT_EQ(Vars()->f_ReactionDuration, 0.5f);
+    EXPECT_EQ(Vars()->f_FaceActionStart, 7.0f + i);
     actions.insert(Asked(face_));
   }
   EXPECT_EQ(actions, (std::set<i32>{5, 11, 18}));

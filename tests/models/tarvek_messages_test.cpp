@@ -327,6 +327,7 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     i32 codeFlag, out, action, cameraValue;
     i32 type = 12;
     V at = {1.9f, 0, 1.5f};
+    V step = {1.1f, 0, 1.5f};  // 0.8 short of it
   } cases[] = {
       {"nothing registered", false, 2, 0, 0, 0, 0, 0},
       {"state 1", true, 1, 0, 0, 0, 0},
@@ -335,6 +336,7 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
       {"code flag 7", true, 2, 7, 1, 383, 1},
       {"beyond 2.0", false, 2, 0, 0, 0, 0, 12, {2.05f, 0, 1}},
       {"below the band", false, 2, 0, 0, 0, 0, 12, {1.5f, 0, 0.65f}},
+      {"just inside the band's foot", true, 2, 0, 1, 382, 0, 12, {1.5f, 0, 0.75f}, {0.7f, 0, 0.75f}},
       {"another type", false, 2, 0, 0, 0, 0, 10},
   };
   MakeHub();
@@ -370,7 +372,7 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     EXPECT_EQ(v->b_HealWithoutSource, 2);
     EXPECT_TRUE(Called("IoObject_SetUseFlag " + aitest::Ptr(o) + " 1"));
     EXPECT_EQ(v->ai_StepAction[0], c.action);
-    leaftest::ExpectVec(v->av_StepPosition[0], V{1.1f, 0, 1.5f}, 1e-5f);
+    leaftest::ExpectVec(v->av_StepPosition[0], c.step, 1e-5f);
     leaftest::ExpectVec(v->av_StepSight[0], V{1, 0, 0}, 1e-6f);
     leaftest::ExpectVec(v->v_RefSight, V{1, 0, 0}, 1e-6f);
     EXPECT_EQ(v->i_NbTransitions, 1);
@@ -386,7 +388,7 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     EXPECT_EQ(m->i_Value, c.cameraValue);
     EXPECT_EQ(m->pst_Sender.get(), hero_);
     leaftest::ExpectVec(m->st_Vector1, V{1, 0, 0}, 1e-6f);
-    leaftest::ExpectVec(m->st_Vector2, V{1.1f, 0, 1.5f}, 1e-5f);
+    leaftest::ExpectVec(m->st_Vector2, c.step, 1e-5f);
   }
 }
 

@@ -58,7 +58,7 @@ TEST_F(TarvekMovement, StickRatioChoosesWaitWalkAndRun) {
   struct Step {
     float ratio;
     i32 mode, action;
-  } steps[] = {{0.6f, 1, 3}, {1.0f, 2, 4}, {0.0f, 0, 1}, {0.26f, 1, 3}, {0.25f, 0, 1},
+  } steps[] = {{0.98f, 1, 3}, {0.6f, 1, 3}, {1.0f, 2, 4}, {0.0f, 0, 1}, {0.26f, 1, 3}, {0.25f, 0, 1},
                // The run leaves the walk blend full: stopping then plays the stop transition.
                {1.0f, 2, 4}, {0.6f, 1, 3}, {0.0f, 0, 17}};
   for (const Step& s : steps) {
@@ -107,8 +107,12 @@ TEST_F(TarvekMovement, ReversalPlaysTheTurnOfTheMode) {
   } cases[] = {
       {"run turn", 2, 5.0f, 10.0f, 4, kPi, 11},
       {"run turn soon after another", 2, 5.0f, 0.5f, 4, kPi, 14},
+      {"run turn 0.65 s after another", 2, 5.0f, 0.65f, 4, kPi, 14},
+      {"run turn 0.75 s after another", 2, 5.0f, 0.75f, 4, kPi, 11},
       {"run turn during a run turn", 2, 5.0f, 10.0f, 11, kPi, 14},
       {"fast enough while waiting", 0, 5.0f, 10.0f, 1, kPi, 11},
+      {"just over the run speed while waiting", 0, 3.4f, 10.0f, 1, kPi, 11},
+      {"just under the run speed while waiting", 0, 3.2f, 10.0f, 1, kPi, 7},
       {"walk turn", 1, 2.0f, 10.0f, 3, kPi, 7},
       {"wait turn", 0, 0.0f, 10.0f, 1, 2.2f, 7},
       {"under 125 degrees", 1, 2.0f, 10.0f, 3, 2.1f, 3},
