@@ -522,10 +522,10 @@ TEST_F(SandManFight, CountAction) {
   const struct {
     i32 kind;
     i32 move, kind1, attack;
-  } cases[] = {{0, 0, 6, 7}, {1, 6, 0, 7}, {2, 6, 6, 0}, {5, 6, 6, 7}};
+  } cases[] = {{0, 0, 4, 7}, {1, 6, 0, 7}, {2, 6, 4, 0}, {5, 6, 4, 7}};
   for (const auto& c : cases) {
     Set(SV::i_ActionsSinceMove, 5);
-    Set(SV::i_ActionsSinceKind1, 5);
+    Set(SV::i_ActionsSinceKind1, 3);
     Set(SV::i_ActionsSinceAttack, 6);
     SandMan_fn_CountAction(soldier_, c.kind);
     EXPECT_EQ(Int(SV::i_ActionsSinceMove), c.move) << c.kind;
