@@ -160,6 +160,25 @@ TEST_F(Bench, ButtonZeroPlaysTheEntry) {
   EXPECT_EQ(Orders(), Strings{});
 }
 
+// Entries 3-6 are interactions with o_Interact0-3; 2 and 7, on either side,
+// are walks to their own target.
+TEST_F(Bench, OnlyEntriesThreeToSixInteract) {
+  struct Case {
+    i32 entry, interact;  // interact: -1 for a walk
+  } cases[] = {{2, -1}, {3, 0}, {5, 2}, {6, 3}, {7, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    AI_FactoryReset(1);
+    StartBench(c.entry, 1);
+    Frame(-1);
+    Frame(0);
+    Strings play = Show(c.entry);
+    play.push_back(c.interact >= 0 ? O("ProcessInteraction", interact_[c.interact])
+                                   : O("GoToObject", targets_[c.entry]));
+    EXPECT_EQ(Orders(), play);
+  }
+}
+
 // An entry outside 0-8 in the data is taken as entry 0.
 TEST_F(Bench, AnEntryOutsideTheTableIsEntryZero) {
   for (i32 entry : {9, -1, 1000, -2147483647}) {

@@ -165,6 +165,10 @@ TEST_F(GlobalServices, AHeroHoldTakesTheControlAndGivesItBackWhenItRunsOut) {
   Global_HoldHeroFor(global_, 5.0f);
   EXPECT_EQ(G()->mf_HeroHoldTime, 5.0f);
   EXPECT_EQ(hero->b_InputEnabled, 1);
+  // A longer one while held lengthens the hold and takes the pad again.
+  Global_HoldHeroFor(global_, 6.0f);
+  EXPECT_EQ(G()->mf_HeroHoldTime, 6.0f);
+  EXPECT_EQ(hero->b_InputEnabled, 0);
   // Each run of the hold keeps the pad taken; the one that ends it gives it
   // back.
   G()->mf_HeroHoldTime = 0.05f;
@@ -241,6 +245,7 @@ TEST_F(GlobalServices, TheInputResetClearsBothPadsAndWaitsForARelease) {
     for (auto* a : {&v->mv_Stick, &v->mv_StickSample, &v->mv_PrevStick, &v->mv_StickSampleOld, &v->mv_Stick2,
                     &v->mv_PrevStick2}) {
       EXPECT_EQ((*a)[p].x, 0.0f);
+      EXPECT_EQ((*a)[p].y, 0.0f);
       EXPECT_EQ((*a)[p].z, 0.0f);
     }
     for (auto* a : {&v->mf_StickNorm, &v->mf_PrevStickNorm, &v->mf_StickSampleNorm, &v->mf_StickSampleOldNorm,

@@ -50,7 +50,7 @@ TEST_F(HintManager, CountedHintsNeedAShowingLeft) {
   SetCount(6, -4);
   const struct {
     i32 hint, can;
-  } cases[] = {{5, 0}, {6, 0}, {7, 1}, {27, 1}, {40, 1}, {90, 1}, {91, 0}, {-1, 0}, {-100, 0}};
+  } cases[] = {{5, 0}, {6, 0}, {7, 1}, {27, 1}, {28, 1}, {40, 1}, {90, 1}, {91, 0}, {-1, 0}, {-100, 0}};
   for (const auto& c : cases) EXPECT_EQ(CanRequest(c.hint), c.can) << c.hint;
   // Indices from 28 on are never counted.
   for (i32 i = 0; i < 28; ++i) SetCount(i, 0);

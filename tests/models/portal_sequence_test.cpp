@@ -209,6 +209,30 @@ TEST_F(Portal, TheRightEntrySendsTheHeroOn) {
   EXPECT_FALSE(Runs(0, PORTALSEQ_C_TeleportKey));
 }
 
+// The stage's entry is the row its order element names, not the row of the
+// stage's own number; the arrival is the row its exit element names.
+TEST_F(Portal, TheOrderTableNamesTheStagesEntry) {
+  struct Case {
+    i32 touched;
+    i32 stage;  // after the entry's frame
+  } cases[] = {{6, 2}, {2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.touched);
+    AtStage(2);
+    Vars()->ai_Order.at[2] = 6;
+    Vars()->ai_ExitRow.at[2] = 4;
+    Touch(Cell(c.touched, PORTALSEQ_C_Entry));
+    Frame();
+    EXPECT_EQ(Vars()->i_Stage, c.stage);
+    if (c.stage < 0) continue;
+    Frame();
+    EXPECT_EQ(Vars()->i_Stage, 3);
+    EXPECT_EQ(Notes(), (Strings{"2 " + W(Cell(6, PORTALSEQ_C_Direction)), "4 " + W(Cell(4, PORTALSEQ_C_Voice))}));
+    EXPECT_FLOAT_EQ(HeroAt().x, 42.0f);  // row 4's arrival
+    EXPECT_FLOAT_EQ(HeroAt().y, 4.0f);
+  }
+}
+
 // The teleport waits for the hero's walk-to to be over.
 TEST_F(Portal, TheTeleportWaitsForTheHero) {
   Hero()->b_InteractionDone = 0;

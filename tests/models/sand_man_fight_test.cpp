@@ -225,6 +225,36 @@ TEST_F(SandManFight, BlockWishRules) {
   }
 }
 
+// The pause after a block runs for the block delay and the held block for
+// the block hold, each on its own side of its time; with no tick due the
+// wish is left as it was (7).
+TEST_F(SandManFight, BlockPauseAndHoldTakeTheirOwnTimes) {
+  const struct {
+    const char* what;
+    float delay, hold, readyTime, startTime;
+    i32 expect;
+  } cases[] = {
+      {"within the pause", 0.75f, 0.25f, 99.5f, 0.0f, 0},
+      {"past the pause", 0.75f, 0.25f, 99.0f, 0.0f, 7},
+      {"within the hold", 0.25f, 0.75f, 0.0f, 99.5f, 1},
+      {"past the hold", 0.25f, 0.75f, 0.0f, 99.0f, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    At(100.0f);
+    SetF(SV::f_BlockAbility, 40.0f);
+    SetF(SV::f_BlockDelay, c.delay);
+    SetF(SV::f_BlockHold, c.hold);
+    SetF(SV::f_BlockReadyTime, c.readyTime);
+    SetF(SV::f_BlockStartTime, c.startTime);
+    SetF(SV::f_BlockTickPeriod, 1000.0f);
+    SetF(SV::f_BlockTickTime, 100.0f);
+    Set(SV::b_Blocked, 7);
+    SandMan_fn_UpdateBlockWish(soldier_);
+    EXPECT_EQ(Int(SV::b_Blocked), c.expect);
+  }
+}
+
 // The attack wait shrinks by twice the accumulator's percent: 0.8, 1.6,
 // 2.4, 1.2 and 2.0 s for a chance of 40.
 TEST_F(SandManFight, AttackWishWaitShrinksWithTheAccumulator) {
@@ -313,6 +343,9 @@ TEST_F(SandManFight, AttackSideByGeometry) {
       {{-0.8f, 0.6f, 0}, 3, 3.5f, 30.0f, 3.0f},
       {{0, 1, 0}, 2, 2.5f, 20.0f, 2.0f},
       {{0.6f, -0.8f, 0}, 2, 2.5f, 20.0f, 2.0f},
+      // Level, but just inside the flank's cone on either end.
+      {{0.65f, -0.76f, 0}, 2, 2.5f, 20.0f, 2.0f},
+      {{-0.65f, 0.76f, 0}, 2, 2.5f, 20.0f, 2.0f},
   };
   const Vec a{1, 0, 0};
   for (i32 blockClass : {512, 0}) {
@@ -489,10 +522,10 @@ TEST_F(SandManFight, CountAction) {
   const struct {
     i32 kind;
     i32 move, kind1, attack;
-  } cases[] = {{0, 0, 6, 7}, {1, 6, 0, 7}, {2, 6, 6, 0}, {5, 6, 6, 7}};
+  } cases[] = {{0, 0, 4, 7}, {1, 6, 0, 7}, {2, 6, 4, 0}, {5, 6, 4, 7}};
   for (const auto& c : cases) {
     Set(SV::i_ActionsSinceMove, 5);
-    Set(SV::i_ActionsSinceKind1, 5);
+    Set(SV::i_ActionsSinceKind1, 3);
     Set(SV::i_ActionsSinceAttack, 6);
     SandMan_fn_CountAction(soldier_, c.kind);
     EXPECT_EQ(Int(SV::i_ActionsSinceMove), c.move) << c.kind;

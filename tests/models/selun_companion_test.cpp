@@ -760,6 +760,29 @@ TEST_F(SelunFollow, RunningFarBehindTheHeroSheRemarksOnce) {
   EXPECT_EQ(Int(mi_FarRemarkDone), 1);
 }
 
+// The remark needs a way longer than 20 and a join more than 5 s back.
+TEST_F(SelunFollow, TheFarRemarkWaitsForALongWayAndAnOldJoin) {
+  const struct {
+    float way, joinedAgo;
+    i32 remarked;
+  } cases[] = {{25.0f, 10.0f, 1}, {20.0f, 10.0f, 0}, {20.5f, 6.0f, 1}, {25.0f, 4.0f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.way << " " << c.joinedAgo);
+    SetInt(mi_Flags, 1);
+    SetInt(mi_VoiceBank, 4);
+    SetFloat(mf_JoinTime, ENG_gf_GameTime - c.joinedAgo);
+    SetInt(mi_FarRemarkDone, 0);
+    SetInt(mi_MoveAction, 5);
+    Play(companion_, 5);
+    SetPath({0, 0, 0}, {c.way, 0, 0});
+    Ahead({3, 0, 0});
+    V facing{1, 0, 0};
+    MOD_SetVector(Her(), mv_Facing, &facing);
+    Follow();
+    EXPECT_EQ(Int(mi_FarRemarkDone), c.remarked);
+  }
+}
+
 TEST_F(SelunMessages, AKillingBlowTurnsHerToItsSourceFirst) {
   AI_tdst_Message m = Blow(nullptr, 0x21);
   i32 handled = -1;

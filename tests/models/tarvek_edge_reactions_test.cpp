@@ -400,6 +400,8 @@ TEST_F(Climb, RefusalsWithoutATurnAnObjectOfType9OrTheWrongWall) {
   s_ioType = 3;
   EXPECT_EQ(Try(1.5f), 0);
   Vars()->b_PushingWall = 1;
+  Vars()->f_WallPushTime = ENG_gf_GameTime - 0.3f;
+  EXPECT_EQ(Try(1.5f), 0);
   Vars()->f_WallPushTime = ENG_gf_GameTime - 0.5f;
   EXPECT_EQ(Try(1.5f), 1);
   // A wall not faced: refused.

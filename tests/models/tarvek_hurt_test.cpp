@@ -357,6 +357,10 @@ TEST_F(TrapHits, KnockOffConditionsOutsideTheHolds) {
       {"standing", 3, 0, 7, 0, 0, false},
       {"behaviour 8 on the ground", 8, 0, 7, 0, 0, true},
       {"behaviour 8 in the air", 8, 203, 7, 0, 0, false},
+      {"behaviour 8, first air action", 8, 202, 7, 0, 0, false},
+      {"behaviour 8, last air action", 8, 205, 7, 0, 0, false},
+      {"behaviour 8, action below the air ones", 8, 201, 7, 0, 0, true},
+      {"behaviour 8, action above the air ones", 8, 206, 7, 0, 0, true},
       {"the trap fall flag", 3, 0, 7, 1, 0, true},
       {"already knocked off", 3, 0, 7, 0, 1, true},
       {"in the hold's action", 3, 77, 77, 0, 0, true},
@@ -458,6 +462,8 @@ TEST_F(Damage, LifeLostRoundsToTheNearestAndZeroKills) {
     i32 dead;
   } cases[] = {
       {"2.6 on 10 leaves 7", 10, 2.6f, 0, 7, 0},
+      {"2.4 on 10 leaves 8", 10, 2.4f, 0, 8, 0},
+      {"10 on 10 leaves 0", 10, 10.0f, 0, 0, 1},
       {"12 on 10 leaves 0", 10, 12.0f, 0, 0, 1},
       {"no damage keeps the life", 10, 20.0f, 1, 10, 0},
   };
