@@ -401,6 +401,16 @@ TEST_F(Staged, RunnersFollowTheGraphAndCarrySources) {
   s.nodes[2].time = 500;
   s.nodes[3].time = 2000;
   s.nodes[3].firstNext = 200;
+  // A runner's value goes from its from-node's start to its to-node's end,
+  // both of its own branch (the other branch's slots hold decoys).
+  s.nodes[0].start[0] = 100;
+  s.nodes[0].start[1] = 200;
+  s.nodes[1].start[0] = 1000;
+  s.nodes[1].end[0] = 300;
+  s.nodes[1].end[1] = 900;
+  s.nodes[2].end[0] = 50;
+  s.nodes[2].end[1] = 600;
+  s.nodes[3].end[0] = 3000;
   MDF_tdst_Staged* d = Add(s);
   d->ul_Stage = 1;
   const i32 before = Sources(gens_[0])->l_NbSources;
@@ -413,13 +423,20 @@ TEST_F(Staged, RunnersFollowTheGraphAndCarrySources) {
   const MDF_tdst_StagedRunner& toward2 = d->ast_Runners[1];
   EXPECT_EQ(toward1.st_Position.x, 2.5f);
   EXPECT_EQ(toward2.st_Position.x, 10.0f);
-  // The source follows the runner, with no new one.
-  EXPECT_EQ(Sources(gens_[0])->l_NbSources, before + 2);
-  bool found = false;
-  for (i32 i = 0; i < Sources(gens_[0])->l_NbSources; ++i)
-    found |= Sources(gens_[0])->dst_Source[i].l_Id == toward1.al_Source[0] &&
-             Sources(gens_[0])->dst_Source[i].st_Matrix.T.x == 2.5f;
-  EXPECT_TRUE(found);
+  EXPECT_FLOAT_EQ(toward1.f_Progress, 0.25f);
+  EXPECT_FLOAT_EQ(toward2.f_Progress, 0.5f);
+  EXPECT_FLOAT_EQ(toward1.f_Value, 150.0f);  // 100 to 300, a quarter on
+  EXPECT_FLOAT_EQ(toward2.f_Value, 400.0f);  // 200 to 600, half way
+  // The sources follow the runner in both generators, with no new one.
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g);
+    GRO_tdst_ParticleSources* list = Sources(gens_[g]);
+    EXPECT_EQ(list->l_NbSources, before + 2);
+    bool found = false;
+    for (i32 i = 0; i < list->l_NbSources; ++i)
+      found |= list->dst_Source[i].l_Id == toward1.al_Source[g] && list->dst_Source[i].st_Matrix.T.x == 2.5f;
+    EXPECT_TRUE(found);
+  }
   Frame(0.25f);  // t = 500: the runner to node 2 ends there
   EXPECT_EQ(ActiveRunners(d), 1u);
   Frame(0.5f);  // t = 1000: on from node 1 to node 3
@@ -428,6 +445,7 @@ TEST_F(Staged, RunnersFollowTheGraphAndCarrySources) {
   EXPECT_EQ(toward1.uc_To, 3);
   Frame(0.5f);  // t = 1500
   EXPECT_EQ(toward1.st_Position.x, 20.0f);
+  EXPECT_FLOAT_EQ(toward1.f_Value, 2000.0f);  // node 1's start 1000 to node 3's end 3000
   Frame(0.5f);  // t = 2000: node 3's next node is past the count
   EXPECT_EQ(ActiveRunners(d), 0u);
 }
