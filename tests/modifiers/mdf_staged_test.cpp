@@ -450,6 +450,53 @@ TEST_F(Staged, RunnersFollowTheGraphAndCarrySources) {
   EXPECT_EQ(ActiveRunners(d), 0u);
 }
 
+// A runner's sources point their second axis along the from-node gizmo's
+// row that the node's flags choose: I by default, J with 0x20, K with 0x40.
+TEST_F(Staged, ARunnersSourcesFaceAlongTheChosenGizmoRow) {
+  GiveGizmos(owner_, 2);
+  struct Case {
+    u8 flags;
+    V second, first, third;
+  } cases[] = {
+      {0x00, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {MDF_C_StagedNode_DirJ, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {MDF_C_StagedNode_DirK, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.flags));
+    MDF_DuplicateModifiers(owner_, nullptr);
+    mdftool::Staged s;
+    s.growDuration = 10.0f;
+    s.nodes.resize(2);
+    s.nodes[0].next[0] = 1;
+    s.nodes[0].flags = c.flags;
+    s.nodes[1].time = 1000;
+    MDF_tdst_Staged* d = Add(s);
+    d->ul_Stage = 1;
+    for (int frame = 0; frame < 2; ++frame) {  // made, then moved
+      SCOPED_TRACE(frame);
+      Frame(0.25f);
+      ASSERT_EQ(ActiveRunners(d), 1u);
+      const MDF_tdst_StagedRunner& r = d->ast_Runners[0];
+      GRO_tdst_ParticleSources* list = Sources(gens_[0]);
+      const GRO_tdst_ParticleSource* src = nullptr;
+      for (i32 i = 0; i < list->l_NbSources; ++i)
+        if (list->dst_Source[i].l_Id == r.al_Source[0]) src = &list->dst_Source[i];
+      ASSERT_NE(src, nullptr);
+      const MATH_tdst_Matrix& m = src->st_Matrix;
+      EXPECT_NEAR(m.I.x, c.first.x, 1e-6f);
+      EXPECT_NEAR(m.I.y, c.first.y, 1e-6f);
+      EXPECT_NEAR(m.I.z, c.first.z, 1e-6f);
+      EXPECT_NEAR(m.J.x, c.second.x, 1e-6f);
+      EXPECT_NEAR(m.J.y, c.second.y, 1e-6f);
+      EXPECT_NEAR(m.J.z, c.second.z, 1e-6f);
+      EXPECT_NEAR(m.K.x, c.third.x, 1e-6f);
+      EXPECT_NEAR(m.K.y, c.third.y, 1e-6f);
+      EXPECT_NEAR(m.K.z, c.third.z, 1e-6f);
+    }
+  }
+}
+
 TEST_F(Staged, RunnerLimitsAndPhases) {
   GiveGizmos(owner_, 3);
   struct Case {
