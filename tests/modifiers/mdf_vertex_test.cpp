@@ -503,6 +503,18 @@ TEST_F(MdfVertex, CrossFadeRunsTheChannelsInTurn) {
     EXPECT_NEAR(c[0].f_Position, s.p0, 0.01f) << "frame " << s.frame;
     EXPECT_NEAR(c[1].f_Position, s.p1, 0.01f) << "frame " << s.frame;
   }
+  // A fade width of 0.5 starts each ramp half a step early and stretches
+  // it: (sin((x + 0.5) / 1.5 pi - pi / 2) + 1) / 2.
+  m.fadeWidth = 0.5f;
+  OBJ_tdst_GameObject* wide = Object({{0, 0, 0}});
+  Read(wide, mdftool::WriteClosedChain({{4, 0, mdftool::MorphData(m)}}));
+  MDF_tdst_MorphChannel* w = MDF_GetMorphData(wide)->dst_Channel.get();
+  for (int i = 0; i < 10; ++i) Draw(wide);  // 0.25 s: x = 0.5 for channel 0
+  EXPECT_NEAR(w[0].f_Position, 0.75f, 0.01f);
+  EXPECT_NEAR(w[1].f_Position, 0.0f, 0.01f);
+  for (int i = 0; i < 10; ++i) Draw(wide);  // 0.5 s: x = 0 for channel 1
+  EXPECT_NEAR(w[0].f_Position, 1.0f, 0.01f);
+  EXPECT_NEAR(w[1].f_Position, 0.25f, 0.01f);
   // A long frame counts as 0.033 s.
   const float before = d->f_Time;
   ENG_gll_FrameMicro = 500000;
