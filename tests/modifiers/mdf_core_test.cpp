@@ -497,16 +497,22 @@ TEST_F(MdfCore, DeactivationReachesTheBones) {
   GRP_tdst_Group* skeleton = GRP_Create();
   GRP_AddObject(skeleton, bone);
   OBJ_pst_GetAnim(o)->pst_Skeleton = skeleton;
-  MDF_tdst_Modifier* mine = Add(o, 3, 0);
-  MDF_tdst_Modifier* boneOne = Add(bone, 3, 0);
+  // Other flag bits (1 and 2 here) stay as they are.
+  MDF_tdst_Modifier* mine = Add(o, 3, 1);
+  MDF_tdst_Modifier* boneOne = Add(bone, 3, 2);
   MDF_SetObjectDeactivated(o, 0);
-  EXPECT_EQ(mine->ul_Flags, MDF_C_Flag_ObjectDeactivated);
-  EXPECT_EQ(boneOne->ul_Flags, 0u);
+  EXPECT_EQ(mine->ul_Flags, 1u | MDF_C_Flag_ObjectDeactivated);
+  EXPECT_EQ(boneOne->ul_Flags, 2u);
   MDF_SetObjectDeactivated(o, 1);
-  EXPECT_EQ(boneOne->ul_Flags, MDF_C_Flag_ObjectDeactivated);
+  EXPECT_EQ(boneOne->ul_Flags, 2u | MDF_C_Flag_ObjectDeactivated);
+  // Clearing without the bones leaves theirs.
+  MDF_ClearObjectDeactivated(o, 0);
+  EXPECT_EQ(mine->ul_Flags, 1u);
+  EXPECT_EQ(boneOne->ul_Flags, 2u | MDF_C_Flag_ObjectDeactivated);
+  MDF_SetObjectDeactivated(o, 0);
   MDF_ClearObjectDeactivated(o, 1);
-  EXPECT_EQ(mine->ul_Flags, 0u);
-  EXPECT_EQ(boneOne->ul_Flags, 0u);
+  EXPECT_EQ(mine->ul_Flags, 1u);
+  EXPECT_EQ(boneOne->ul_Flags, 2u);
   OBJ_pst_GetAnim(o)->pst_Skeleton = nullptr;
   GRP_FreeGroupTable(skeleton);
 }

@@ -185,6 +185,7 @@ TEST_F(MdfDisplay, CameraCardFields) {
   card.format = 28;
   card.mode = 1;
   card.stored[0] = 7;
+  card.stored[1] = 8;
   card.stored[2] = 9;
   card.distance = 2.5f;
   card.groupIndex = 3;
@@ -192,19 +193,28 @@ TEST_F(MdfDisplay, CameraCardFields) {
   card.param1 = 6;
   card.param2 = 7;
   OBJ_tdst_GameObject* o = Object();
+  // With a group index the stored target key is not asked for.
+  i32 requests = LOA_gi_WriteRequest;
   Add(o, 7, mdftool::CameraCardData(card));
+  EXPECT_EQ(LOA_gi_WriteRequest, requests);
   auto* d = Data<MDF_tdst_CameraCard>(o);
   EXPECT_EQ(d->uc_Mode, 1);
   EXPECT_EQ(d->auc_Stored[0], 7);
+  EXPECT_EQ(d->auc_Stored[1], 8);
   EXPECT_EQ(d->auc_Stored[2], 9);
   EXPECT_EQ(d->f_Distance, 2.5f);
   EXPECT_EQ(d->l_GroupIndex, 3);
   EXPECT_EQ(d->f_Param1, 6.0f);
   EXPECT_EQ(d->f_Param2, 7.0f);
   // F = 4 stores no parameters: both become 1000.
+  // Without one, the key read after the distance is asked for.
   card.format = 4;
+  requests = LOA_gi_WriteRequest;
   Add(o, 7, mdftool::CameraCardData(card));
+  ASSERT_EQ(LOA_gi_WriteRequest - requests, 1);
+  EXPECT_EQ(LOA_gast_Requests[requests % LOA_kRequestRing].ul_Key, 0x1234u);
   d = Data<MDF_tdst_CameraCard>(o);
+  EXPECT_EQ(d->f_Distance, 2.5f);
   EXPECT_EQ(d->l_GroupIndex, -1);
   EXPECT_EQ(d->f_Param1, 1000.0f);
   EXPECT_EQ(d->f_Param2, 1000.0f);
@@ -216,6 +226,9 @@ TEST_F(MdfDisplay, CameraCardFields) {
   EXPECT_EQ(d->uc_Mode, 1);
   EXPECT_EQ(d->auc_Stored[0], 0);
   EXPECT_EQ(d->auc_Stored[2], 0);
+  EXPECT_EQ(d->f_Distance, 2.5f);
+  EXPECT_EQ(d->l_GroupIndex, -1);
+  EXPECT_EQ(d->f_Param1, 6.0f);
   EXPECT_EQ(d->f_Param2, 7.0f);
   LOA_gb_BigEndianData = 0;
   // A new card's defaults.

@@ -271,8 +271,9 @@ TEST_F(PointCloud, ASharedEdgeGetsItsPointsOnce) {
 }
 
 TEST_F(PointCloud, PointsTakeTheColourOfTheirPlace) {
-  // Red grows along P0-P1, green along P0-P2; alpha stays 0x80.
-  Geometry({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {0x80000000u, 0x800000FFu, 0x8000FF00u}, {{0, {0, 1, 2}}});
+  // Red grows along P0-P1, green along P0-P2; alpha falls by 0x10 a step
+  // along P0-P1 (0x80 to 0x40) and rises by 0x10 along P0-P2 (to 0xC0).
+  Geometry({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {0x80000000u, 0x400000FFu, 0xC000FF00u}, {{0, {0, 1, 2}}});
   Add(Plain(2));
   Draw();
   ASSERT_FALSE(g_drawn.empty());
@@ -280,8 +281,9 @@ TEST_F(PointCloud, PointsTakeTheColourOfTheirPlace) {
   ASSERT_EQ(d.colours.size(), 6u);
   // (1, 1): a quarter of 255 in each (255 x 128 / 4 = 8160, >> 7 = 63).
   EXPECT_EQ(d.colours[0], 0x80003F3Fu);
-  EXPECT_EQ(d.colours[1], 0x80007F3Fu);  // (1, 2)
-  EXPECT_EQ(d.colours[3], 0x80003F00u);  // edge point (0, 1)
+  EXPECT_EQ(d.colours[1], 0x90007F3Fu);  // (1, 2)
+  EXPECT_EQ(d.colours[2], 0x70003F7Fu);  // (2, 1)
+  EXPECT_EQ(d.colours[3], 0x90003F00u);  // edge point (0, 1)
 }
 
 TEST_F(PointCloud, PointsOnTheFarEdgeBlendItsTwoCorners) {
@@ -330,7 +332,7 @@ TEST_F(PointCloud, BatchesOf256AreDrawnOncePerLayerWithItsSize) {
   p.flags = 0x04;
   for (int l = 0; l < 4; ++l) {
     p.layers[l].size = static_cast<float>(l + 1);
-    p.layers[l].width = 0.25f;
+    p.layers[l].width = 0.25f * static_cast<float>(4 - l);
   }
   Add(p);
   MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(owner_);
@@ -343,7 +345,7 @@ TEST_F(PointCloud, BatchesOf256AreDrawnOncePerLayerWithItsSize) {
     EXPECT_EQ(g_drawn[i].count, i < 4 ? 256 : 240) << i;
     // Half of 0.5 x the layer's factor x 2, over the x scale 4.
     EXPECT_FLOAT_EQ(g_drawn[i].halfSize, 0.5f * (0.5f * static_cast<float>(i % 4 + 1) * 2.0f / 4.0f)) << i;
-    EXPECT_EQ(g_drawn[i].width, 0.25f);
+    EXPECT_EQ(g_drawn[i].width, 0.25f * static_cast<float>(4 - i % 4)) << i;
   }
 }
 

@@ -549,6 +549,7 @@ TEST_F(HeldRope, SettingTheSwingSyncsALetGoRopeAndPlays) {
   EXPECT_EQ(d->ul_Flags & MDF_C_Rope_LetGo, 0u);
   EXPECT_NEAR(std::fabs(d->st_Swing.m_fValue), kPi / 6, 1e-4f);
   EXPECT_NEAR(std::fabs(d->st_Swing.m_fPrevValue), kPi / 5, 1e-4f);
+  EXPECT_EQ(d->st_Swing.m_fAccelarationTime, 2.0f);
   EXPECT_EQ(d->st_Swing.m_fPhaseTime, 0.6f);
   EXPECT_EQ(d->st_Swing.m_fRamp, 0.5f);
   // X axis alone flips the sign: -1 becomes +1, phase 0.
@@ -563,10 +564,14 @@ TEST_F(HeldRope, AGripWithoutAPivotLeavesTheDriver) {
   MDF_Rope_LetGo(d);
   d->st_Swing.m_fValue = 0.25f;
   d->st_Swing.m_fPrevValue = 0.5f;
-  MDF_Rope_SetSwing(d, 1, 0.0f, 1.0f, 0.75f);
+  MDF_Rope_SetSwing(d, 1, 0.0f, 0.25f, 0.75f);
   EXPECT_EQ(d->st_Swing.m_fValue, 0.25f);
   EXPECT_EQ(d->st_Swing.m_fPrevValue, 0.5f);
   EXPECT_EQ(d->ul_Flags & MDF_C_Rope_LetGo, 0u);
+  // No acceleration time: full swing at once, the given ramp unused.
+  EXPECT_EQ(d->st_Swing.m_fAccelarationTime, 0.0f);
+  EXPECT_EQ(d->st_Swing.m_fRamp, 1.0f);
+  EXPECT_EQ(d->st_Swing.m_fPhaseTime, 0.75f);
   // And a modifier without a record has no state to give.
   MDF_tdst_Modifier bare{};
   u32 words[8] = {}, segments[4] = {};
@@ -694,11 +699,23 @@ TEST_F(HeldRope, QueriesFindThePointsOfObjects) {
   EXPECT_EQ(MDF_Rope_GetPivotDistance(d, 4), 0.0f);
   EXPECT_EQ(MDF_Rope_IsAttachedBelow(d, points_[1]), 3);
   EXPECT_EQ(MDF_Rope_IsAttachedBelow(d, points_[4]), 3);
+  // An attached point higher up is not below the points under it.
+  p[4].l_Kind = MDF_C_RopePoint_Simulated;
+  p[2].l_Kind = MDF_C_RopePoint_Attached;
+  EXPECT_EQ(MDF_Rope_IsAttachedBelow(d, points_[1]), 3);
+  EXPECT_EQ(MDF_Rope_IsAttachedBelow(d, points_[3]), 1);
+  p[2].l_Kind = MDF_C_RopePoint_Simulated;
   const V push{1, 2, 3};
   MDF_Rope_AddAccel(d, points_[4], &push);
   ExpectVec(p[4].st_Accel, 1, 2, 3);
   // Not let go: the grip is never back.
   EXPECT_EQ(MDF_Rope_IsGripBack(d, 100.0f), 0);
+  // Let go: back once it lies nearer its previous place than the distance.
+  MDF_Rope_LetGo(d);
+  Pos(3) = V{0.5f, 0, -4};
+  p[3].st_PrevPos = V{0, 0, -4};
+  EXPECT_EQ(MDF_Rope_IsGripBack(d, 0.6f), 1);
+  EXPECT_EQ(MDF_Rope_IsGripBack(d, 0.4f), 0);
 }
 
 TEST_F(HeldRope, TheRecorderKeepsTheSwingAndThePointKinds) {

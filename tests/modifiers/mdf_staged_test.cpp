@@ -401,6 +401,16 @@ TEST_F(Staged, RunnersFollowTheGraphAndCarrySources) {
   s.nodes[2].time = 500;
   s.nodes[3].time = 2000;
   s.nodes[3].firstNext = 200;
+  // A runner's value goes from its from-node's start to its to-node's end,
+  // both of its own branch (the other branch's slots hold decoys).
+  s.nodes[0].start[0] = 100;
+  s.nodes[0].start[1] = 200;
+  s.nodes[1].start[0] = 1000;
+  s.nodes[1].end[0] = 300;
+  s.nodes[1].end[1] = 900;
+  s.nodes[2].end[0] = 50;
+  s.nodes[2].end[1] = 600;
+  s.nodes[3].end[0] = 3000;
   MDF_tdst_Staged* d = Add(s);
   d->ul_Stage = 1;
   const i32 before = Sources(gens_[0])->l_NbSources;
@@ -413,13 +423,20 @@ TEST_F(Staged, RunnersFollowTheGraphAndCarrySources) {
   const MDF_tdst_StagedRunner& toward2 = d->ast_Runners[1];
   EXPECT_EQ(toward1.st_Position.x, 2.5f);
   EXPECT_EQ(toward2.st_Position.x, 10.0f);
-  // The source follows the runner, with no new one.
-  EXPECT_EQ(Sources(gens_[0])->l_NbSources, before + 2);
-  bool found = false;
-  for (i32 i = 0; i < Sources(gens_[0])->l_NbSources; ++i)
-    found |= Sources(gens_[0])->dst_Source[i].l_Id == toward1.al_Source[0] &&
-             Sources(gens_[0])->dst_Source[i].st_Matrix.T.x == 2.5f;
-  EXPECT_TRUE(found);
+  EXPECT_FLOAT_EQ(toward1.f_Progress, 0.25f);
+  EXPECT_FLOAT_EQ(toward2.f_Progress, 0.5f);
+  EXPECT_FLOAT_EQ(toward1.f_Value, 150.0f);  // 100 to 300, a quarter on
+  EXPECT_FLOAT_EQ(toward2.f_Value, 400.0f);  // 200 to 600, half way
+  // The sources follow the runner in both generators, with no new one.
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g);
+    GRO_tdst_ParticleSources* list = Sources(gens_[g]);
+    EXPECT_EQ(list->l_NbSources, before + 2);
+    bool found = false;
+    for (i32 i = 0; i < list->l_NbSources; ++i)
+      found |= list->dst_Source[i].l_Id == toward1.al_Source[g] && list->dst_Source[i].st_Matrix.T.x == 2.5f;
+    EXPECT_TRUE(found);
+  }
   Frame(0.25f);  // t = 500: the runner to node 2 ends there
   EXPECT_EQ(ActiveRunners(d), 1u);
   Frame(0.5f);  // t = 1000: on from node 1 to node 3
@@ -428,8 +445,56 @@ TEST_F(Staged, RunnersFollowTheGraphAndCarrySources) {
   EXPECT_EQ(toward1.uc_To, 3);
   Frame(0.5f);  // t = 1500
   EXPECT_EQ(toward1.st_Position.x, 20.0f);
+  EXPECT_FLOAT_EQ(toward1.f_Value, 2000.0f);  // node 1's start 1000 to node 3's end 3000
   Frame(0.5f);  // t = 2000: node 3's next node is past the count
   EXPECT_EQ(ActiveRunners(d), 0u);
+}
+
+// A runner's sources point their second axis along the from-node gizmo's
+// row that the node's flags choose: I by default, J with 0x20, K with 0x40.
+TEST_F(Staged, ARunnersSourcesFaceAlongTheChosenGizmoRow) {
+  GiveGizmos(owner_, 2);
+  struct Case {
+    u8 flags;
+    V second, first, third;
+  } cases[] = {
+      {0x00, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {MDF_C_StagedNode_DirJ, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {MDF_C_StagedNode_DirK, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.flags));
+    MDF_DuplicateModifiers(owner_, nullptr);
+    mdftool::Staged s;
+    s.growDuration = 10.0f;
+    s.nodes.resize(2);
+    s.nodes[0].next[0] = 1;
+    s.nodes[0].flags = c.flags;
+    s.nodes[1].time = 1000;
+    MDF_tdst_Staged* d = Add(s);
+    d->ul_Stage = 1;
+    for (int frame = 0; frame < 2; ++frame) {  // made, then moved
+      SCOPED_TRACE(frame);
+      Frame(0.25f);
+      ASSERT_EQ(ActiveRunners(d), 1u);
+      const MDF_tdst_StagedRunner& r = d->ast_Runners[0];
+      GRO_tdst_ParticleSources* list = Sources(gens_[0]);
+      const GRO_tdst_ParticleSource* src = nullptr;
+      for (i32 i = 0; i < list->l_NbSources; ++i)
+        if (list->dst_Source[i].l_Id == r.al_Source[0]) src = &list->dst_Source[i];
+      ASSERT_NE(src, nullptr);
+      const MATH_tdst_Matrix& m = src->st_Matrix;
+      EXPECT_NEAR(m.I.x, c.first.x, 1e-6f);
+      EXPECT_NEAR(m.I.y, c.first.y, 1e-6f);
+      EXPECT_NEAR(m.I.z, c.first.z, 1e-6f);
+      EXPECT_NEAR(m.J.x, c.second.x, 1e-6f);
+      EXPECT_NEAR(m.J.y, c.second.y, 1e-6f);
+      EXPECT_NEAR(m.J.z, c.second.z, 1e-6f);
+      EXPECT_NEAR(m.K.x, c.third.x, 1e-6f);
+      EXPECT_NEAR(m.K.y, c.third.y, 1e-6f);
+      EXPECT_NEAR(m.K.z, c.third.z, 1e-6f);
+    }
+  }
 }
 
 TEST_F(Staged, RunnerLimitsAndPhases) {

@@ -291,21 +291,23 @@ TEST_F(MdfVertex, CountsPastTheBytesLeftRefuseTheRecord) {
 // Vertex attach.
 
 TEST_F(MdfVertex, ALinkedVertexStaysOnItsTargetVertexWhicheverObjectMoves) {
+  // Owner vertex 2 on target vertex 1 (the target has no vertex 2).
   OBJ_tdst_GameObject* owner = Object({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 10, 0, 0);
   OBJ_tdst_GameObject* target = Object({{0, 0, 0}, {0, 5, 0}}, 20, 0, 0);
-  Read(owner, mdftool::WriteClosedChain({{0, 0, mdftool::VertexAttachData(0xFFFFFFFFu, {{1, 1}})}}));
+  Read(owner, mdftool::WriteClosedChain({{0, 0, mdftool::VertexAttachData(0xFFFFFFFFu, {{2, 1}})}}));
   Data<MDF_tdst_VertexAttach>(owner)->pst_Target = target;
 
   std::vector<V> drawn = Draw(owner);
-  ExpectVec(drawn[1], 10, 5, 0, "glued: target (20, 5, 0) seen from the owner at 10");
+  ExpectVec(drawn[2], 10, 5, 0, "glued: target (20, 5, 0) seen from the owner at 10");
+  ExpectVec(drawn[1], 1, 0, 0);
   ExpectVec(drawn[0], 0, 0, 0);
-  ExpectVec(Geo(owner)->dst_Point.get()[1], 1, 0, 0, "the stored vertex is back");
+  ExpectVec(Geo(owner)->dst_Point.get()[2], 2, 0, 0, "the stored vertex is back");
 
   OBJ_pst_GetAbsoluteMatrix(target)->T = V{20, 3, 0};
-  ExpectVec(Draw(owner)[1], 10, 8, 0, "the target moved");
+  ExpectVec(Draw(owner)[2], 10, 8, 0, "the target moved");
   OBJ_pst_GetAbsoluteMatrix(owner)->T = V{0, 0, 1};
-  ExpectVec(Draw(owner)[1], 20, 8, -1, "the owner moved");
-  ExpectVec(Geo(owner)->dst_Point.get()[1], 1, 0, 0);
+  ExpectVec(Draw(owner)[2], 20, 8, -1, "the owner moved");
+  ExpectVec(Geo(owner)->dst_Point.get()[2], 2, 0, 0);
 }
 
 TEST_F(MdfVertex, AttachGluesIntoTheWorkBufferOnceAModifierCopiedThere) {
@@ -375,20 +377,22 @@ TEST_F(MdfVertex, MirrorAxesAndPlanes) {
     u32 flags;
     float plane;
     V expected;  // the mirror of (1, 2, 3)
-    V normal;    // the mirror of (0, 0, 1) during the drawing
+    V normal;    // the mirror of (0.48, 0.6, 0.64) during the drawing
   } cases[] = {
-      {0, 0, {-1, 2, 3}, {0, 0, 1}},   {1, 0, {-1, 2, 3}, {0, 0, 1}},  {2, 0, {1, -2, 3}, {0, 0, 1}},
-      {4, 0, {1, 2, -3}, {0, 0, -1}},  {6, 0, {1, -2, 3}, {0, 0, 1}},  // both bits: across Y
-      {1, 5, {9, 2, 3}, {0, 0, 1}},    {4, 5, {1, 2, 7}, {0, 0, -1}},
+      {0, 0, {-1, 2, 3}, {-0.48f, 0.6f, 0.64f}},  {1, 0, {-1, 2, 3}, {-0.48f, 0.6f, 0.64f}},
+      {2, 0, {1, -2, 3}, {0.48f, -0.6f, 0.64f}},  {4, 0, {1, 2, -3}, {0.48f, 0.6f, -0.64f}},
+      {6, 0, {1, -2, 3}, {0.48f, -0.6f, 0.64f}},  // both bits: across Y
+      {1, 5, {9, 2, 3}, {-0.48f, 0.6f, 0.64f}},   {4, 5, {1, 2, 7}, {0.48f, 0.6f, -0.64f}},
   };
   for (const Case& c : cases) {
     OBJ_tdst_GameObject* o = Object({{1, 2, 3}});
+    Geo(o)->dst_Normal.get()[0] = V{0.48f, 0.6f, 0.64f};
     Read(o, mdftool::WriteClosedChain({{12, 0, mdftool::MirrorData(c.flags, c.plane)}}));
     const std::vector<V> drawn = Draw(o);
     ExpectVec(drawn[0], c.expected.x, c.expected.y, c.expected.z, "point");
     ExpectVec(normalsDuring_[0], c.normal.x, c.normal.y, c.normal.z, "normal");
     ExpectVec(Geo(o)->dst_Point.get()[0], 1, 2, 3, "stored point");
-    ExpectVec(Geo(o)->dst_Normal.get()[0], 0, 0, 1, "normal after Unapply");
+    ExpectVec(Geo(o)->dst_Normal.get()[0], 0.48f, 0.6f, 0.64f, "normal after Unapply");
   }
 }
 
@@ -499,6 +503,18 @@ TEST_F(MdfVertex, CrossFadeRunsTheChannelsInTurn) {
     EXPECT_NEAR(c[0].f_Position, s.p0, 0.01f) << "frame " << s.frame;
     EXPECT_NEAR(c[1].f_Position, s.p1, 0.01f) << "frame " << s.frame;
   }
+  // A fade width of 0.5 starts each ramp half a step early and stretches
+  // it: (sin((x + 0.5) / 1.5 pi - pi / 2) + 1) / 2.
+  m.fadeWidth = 0.5f;
+  OBJ_tdst_GameObject* wide = Object({{0, 0, 0}});
+  Read(wide, mdftool::WriteClosedChain({{4, 0, mdftool::MorphData(m)}}));
+  MDF_tdst_MorphChannel* w = MDF_GetMorphData(wide)->dst_Channel.get();
+  for (int i = 0; i < 10; ++i) Draw(wide);  // 0.25 s: x = 0.5 for channel 0
+  EXPECT_NEAR(w[0].f_Position, 0.75f, 0.01f);
+  EXPECT_NEAR(w[1].f_Position, 0.0f, 0.01f);
+  for (int i = 0; i < 10; ++i) Draw(wide);  // 0.5 s: x = 0 for channel 1
+  EXPECT_NEAR(w[0].f_Position, 1.0f, 0.01f);
+  EXPECT_NEAR(w[1].f_Position, 0.25f, 0.01f);
   // A long frame counts as 0.033 s.
   const float before = d->f_Time;
   ENG_gll_FrameMicro = 500000;

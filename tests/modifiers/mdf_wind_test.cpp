@@ -267,6 +267,33 @@ TEST_F(Wind, DefaultGustsSwingTheStrengthOncePerCell) {
   ExpectNear(s->st_Wind, {strength * dir.x, strength * dir.y, strength * dir.z}, 1e-5f);
 }
 
+// The gust's four parameters each reach their own place of the wave:
+// frequency scales the time, then bias, jitter and random in that order.
+TEST_F(Wind, TheGustParametersKeepTheirPlaces) {
+  MDF_tdst_WindSource* s = Source({0, 0, 0}, {-1, 0, 0});
+  // Bias alone, worked by hand: half way through cell 0 (time 0.25 at
+  // frequency 2) the ramp 0.5 biased by 0.5 is 2/3, smoothed 20/27.
+  s->f_GustFrequency = 2;
+  s->f_GustBias = 0.5f;
+  ENG_gf_GameTime = 0.25f;
+  MDF_WindSource_Update(s);
+  ExpectNear(s->st_Wind, {-20.0f / 27.0f, 0, 0}, 1e-5f);
+  // All four apart.
+  s->f_GustFrequency = 0.75f;
+  s->f_GustBias = 0.4f;
+  s->f_GustJitter = 0.2f;
+  s->f_GustRandom = 0.3f;
+  s->f_MinStrength = 1;
+  s->f_MaxStrength = 3;
+  for (float t : {1.7f, 3.1f}) {
+    SCOPED_TRACE(t);
+    ENG_gf_GameTime = t;
+    MDF_WindSource_Update(s);
+    const float g = MATH_JitteredWave(t * 0.75f, 0.4f, 0.2f, 0.3f);
+    ExpectNear(s->st_Wind, {-(1 + 2 * g), 0, 0}, 1e-5f);
+  }
+}
+
 TEST_F(Wind, ASourceNeverReinitialisedStaysStillAndOutOfTheTable) {
   MDF_tdst_WindSource* s = Source({0, 0, 0}, {0, 1, 0}, false);
   ENG_gf_GameTime = 0.5f;
