@@ -224,6 +224,7 @@ TEST_F(VcrModels, TheTeleport) {
   MATH_tdst_Vector now{};
   AI_EvalFunc_OBJGetPosition_C(heroObject_, &now);
   EXPECT_EQ(now.x, 11.0f);
+  EXPECT_EQ(now.y, 12.0f);
   EXPECT_EQ(now.z, 13.0f);
   EXPECT_EQ(R()->mf_RewindBlockTime, 20.0f);
   const std::vector<AI_tdst_Message> hero = Box(heroObject_);
@@ -391,9 +392,11 @@ TEST_F(RewindStart, AStartSetsTheRewindUp) {
   ASSERT_TRUE(sound_->ok());
   sound_->NewPlays();
   ENG_gf_GameTime = 33.0f;
-  EXPECT_EQ(Start(0.0f, 1, 1), 1);
+  // The two flags given apart, over stale values that are neither.
+  R()->mi_PlayerControlled = R()->mi_ResetRecording = 7;
+  EXPECT_EQ(Start(0.0f, 0, 1), 1);
   EXPECT_EQ(R()->mf_MaxTime, 10.0f);
-  EXPECT_EQ(R()->mi_PlayerControlled, 1);
+  EXPECT_EQ(R()->mi_PlayerControlled, 0);
   EXPECT_EQ(R()->mi_ResetRecording, 1);
   EXPECT_EQ(R()->mi_Done, 0);
   EXPECT_EQ(R()->mf_RewindSpeed, 0.01f);
