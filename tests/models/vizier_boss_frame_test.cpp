@@ -372,6 +372,7 @@ TEST_F(VizierBossFrame, SamplesHeroMovementEveryFifthFrame) {
   EXPECT_EQ(Int(VB::b_HeroCirclingLeft), 0);
   const Vec prev = GetV(VB::v_HeroPrevPos);
   EXPECT_FLOAT_EQ(prev.x, 3.5f);
+  EXPECT_FLOAT_EQ(prev.y, 6.0f);
 }
 
 // Watch, Circle and Reposition write the timeout order once their time is
