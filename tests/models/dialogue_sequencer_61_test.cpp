@@ -101,7 +101,7 @@ TEST_F(Sequencer61, PhaseSevenWaitsForOneShotFive) {
 }
 
 // The other channels and one-shots by script; phases 8 and 10 on their
-// times.
+// times (phase 8 not before its 7 s).
 TEST_F(Sequencer61, ChannelsAndOneShotsByScript) {
   Start61();
   HeroSpeed(-1.0f, 0.0f);
@@ -123,6 +123,7 @@ TEST_F(Sequencer61, ChannelsAndOneShotsByScript) {
         {-1, 352, 6100, {}},
         {-1, 352, 6107, {}},
         {-1, 350, 6115, {}},
+        {106.9f, 0, 0, {}},
         {107.0f, 0, 0, {Release(), S(610101, 0, "2"), Place(0), GoTo(2)}}});
   EXPECT_EQ(Int(DLGSEQ61_C_Running), 0);
   // The leaves of channels 2 and 11 by the hero's direction.

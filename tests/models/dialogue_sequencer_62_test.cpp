@@ -143,6 +143,27 @@ TEST_F(Sequencer62, ChannelsAndOneShotsByScript) {
   }
 }
 
+// Channel 1 speaks on the first entry ever, not the first time inside: with
+// the entered bit kept from an earlier visit and the inside bit clear, an
+// entry is silent; with the inside bit alone set, it speaks.
+TEST_F(Sequencer62, ChannelOneAsksTheEnteredBitNotTheInsideBit) {
+  struct Case {
+    u32 entered, inside;
+    bool speaks;
+  } cases[] = {{0x2, 0x0, false}, {0x0, 0x2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entered << " " << c.inside);
+    AI_FactoryReset(1);
+    LoadSequencer({kHandle, 0, 0, 0, 0}, 0, 0, {{"ul_Entered", {c.entered}}, {"ul_Inside", {c.inside}}});
+    calls_.Clear();
+    Tell(2, 350, 6201);
+    Step();
+    EXPECT_EQ(Said(), c.speaks ? Strings{W(speaker_) + " 620201 0 0 3"} : Strings{});
+    EXPECT_EQ(Int(DLGSEQ62_C_Entered), 0x2);
+    EXPECT_EQ(Int(DLGSEQ62_C_Inside), 0x2);
+  }
+}
+
 // The start-up registers with the sector manager and the hub only while the
 // game state says they exist, sets the Global object's flag bit 0 and fills
 // o_Hero; the shutdown withdraws under the same conditions.

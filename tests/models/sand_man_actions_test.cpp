@@ -1904,6 +1904,8 @@ TEST_F(SandManActions, LookAtPoint) {
     Vec w, look;
     MOD_GetVector(vars_, SV::v_WantedSight, &w);
     MOD_GetVector(vars_, SV::v_LookPoint, &look);
+    EXPECT_EQ(look.x, c.point.x);
+    EXPECT_EQ(look.y, c.point.y);
     EXPECT_EQ(look.z, c.point.z);
     EXPECT_FLOAT_EQ(w.x, c.wanted.x);
     EXPECT_FLOAT_EQ(w.y, c.wanted.y);

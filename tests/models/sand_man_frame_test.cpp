@@ -136,13 +136,13 @@ class SandManFrame : public smalltest::SmallModelWorld {
   size_t AllReports() const { return calls_.Named("AI_ModelErrorReport").size(); }
 
   // A message into the soldier's box.
-  void Post(i32 id, i32 type, float float1 = 0.0f, i32 value = 0) {
+  void Post(i32 id, i32 type, float float1 = 0.0f, i32 value = 0, OBJ_tdst_GameObject* sender = nullptr) {
     AI_tdst_Message m = MOD_NewMessage();
     m.i_Id = id;
     m.i_Type = type;
     m.i_Value = value;
     m.f_Float1 = float1;
-    m.pst_Sender = soldier_;
+    m.pst_Sender = sender ? sender : soldier_;
     AI_EvalFunc_MSGSend_C(soldier_, &m);
   }
   // Initialised: the first frame ran the initialisation.
@@ -617,6 +617,10 @@ TEST_F(SandManFrame, ADecisionWithoutAnActionRoutineIsReported) {
 TEST_F(SandManFrame, FreezeAndRelease) {
   Initialise();
   const std::string s = W(soldier_);
+  // The orders come from another object, whose list is asked about the
+  // soldier.
+  OBJ_tdst_GameObject* freezer = Loose();
+  const std::string f = W(freezer);
   struct Case {
     const char* what;
     i32 type;
@@ -635,7 +639,7 @@ TEST_F(SandManFrame, FreezeAndRelease) {
       {"release", 3, 0, 1, -1, 1, 0, 2, {"SandMan_fn_Unfreeze " + s}, 0, 0},
       {"release out of combat mode", 3, 0, 1, 130, 0, 0, 5,
        {"SandMan_fn_Unfreeze " + s, "SandMan_fn_EnterCombatMode " + s}, 0, 0},
-      {"freeze order", 9, 0, 1, -1, 0, 0, 2, {"SandMan_fn_SetFreezeOrder " + s + " " + s + " 7 9 0"}, 0, 0},
+      {"freeze order", 9, 0, 1, -1, 0, 0, 2, {"SandMan_fn_SetFreezeOrder " + s + " " + f + " 7 9 0"}, 0, 0},
       {"start of a stored order", 10, 0, 1, -1, 0, 1, 2,
        {"SandMan_fn_Freeze " + s, "SandMan_fn_EnterCombatMode " + s}, 0, 0},
       {"start of a stored order, frozen", 10, 0, 0, -1, 1, 1, 2, {}, 0, 0},
@@ -654,7 +658,7 @@ TEST_F(SandManFrame, FreezeAndRelease) {
     // Only the message loop runs (a frozen behaviour of an earlier case would
     // release the soldier itself).
     Instance()->apst_Tracks[3] = nullptr;
-    Post(7, c.type);
+    Post(7, c.type, 0.0f, 0, freezer);
     Step();
     Strings made;
     // The control procedures called (and the combat mode the freeze enters).
@@ -666,7 +670,7 @@ TEST_F(SandManFrame, FreezeAndRelease) {
     EXPECT_EQ(Int(V::b_UnfreezeDeferred), c.deferred);
     EXPECT_EQ(Reports(kLoopReport), c.reports);
     if (c.type == 2)
-      EXPECT_EQ(calls_.Named("Level_fn_IsListedActor"), Strings{"Level_fn_IsListedActor " + s + " " + s});
+      EXPECT_EQ(calls_.Named("Level_fn_IsListedActor"), Strings{"Level_fn_IsListedActor " + f + " " + s});
   }
   // A deferred release is cleared at the start of the next loop.
   Set(V::b_UnfreezeDeferred, 1);

@@ -260,6 +260,7 @@ TEST_F(PathModel, LoadingAFinishedPathAppliesItsEndState) {
   MATH_tdst_Vector now{};
   AI_EvalFunc_OBJGetPosition_C(actor, &now);
   EXPECT_EQ(now.x, 3.0f);
+  EXPECT_EQ(now.y, 4.0f);
   EXPECT_EQ(now.z, 5.0f);
   EXPECT_TRUE((actor->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed));
   EXPECT_TRUE((sw->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed));
@@ -328,6 +329,7 @@ TEST_F(PathModel, TheFirstRunStartsTheScene) {
   MATH_tdst_Vector cam{};
   AI_EvalFunc_OBJGetPosition_C(camera_, &cam);
   EXPECT_EQ(cam.x, 7.0f);
+  EXPECT_EQ(cam.y, 8.0f);
   EXPECT_EQ(cam.z, 9.0f);
   EXPECT_FALSE(AI_EvalFunc_EVEAllTracksStopped_C(path_));
 }
@@ -495,6 +497,7 @@ TEST_F(PathModel, HeroKeepsActionButTakesItsEndPlacement) {
     MATH_tdst_Vector now{};
     AI_EvalFunc_OBJGetPosition_C(main, &now);
     EXPECT_EQ(now.x, 1.0f);
+    EXPECT_EQ(now.y, 2.0f);
     EXPECT_EQ(now.z, 3.0f);
   }
 }

@@ -195,6 +195,10 @@ TEST_F(TarvekFightStance, ThePowerNeedsFullTanksAndATwiceFullGauge) {
     SetUp();
     v = Vars();
     Guarded();
+    // The hero off the origin, each axis its own value; the target beside.
+    Put(hero_, V{0.5f, -0.25f, 0});
+    Put(actor_, V{0.5f, -2.25f, 0});
+    v->v_PowerStartPos = V{9, 9, 9};
     v->b_TimePowersEnabled = 1;
     v->i_RewindTanks = c.tanks;
     v->i_RewindTankMax = c.max;
@@ -216,7 +220,7 @@ TEST_F(TarvekFightStance, ThePowerNeedsFullTanksAndATwiceFullGauge) {
       EXPECT_EQ(EffectParam(v->i_PowerEffectId, 26101), 2);
       EXPECT_EQ(ActionOf(hero_), 526);
       EXPECT_EQ(Track(2), Function(fighttest::kPowerFunction));
-      leaftest::ExpectVec(v->v_PowerStartPos, V{0, 0, 0});
+      leaftest::ExpectVec(v->v_PowerStartPos, V{0.5f, -0.25f, 0});
     } else {
       EXPECT_TRUE(LastEffectHas(5, 2));
     }
@@ -249,26 +253,35 @@ TEST_F(TarvekFightStance, ThePowerLastsFifteenSecondsFromARoundedStart) {
 }
 
 TEST_F(TarvekFightStance, ButtonOneEndsThePowerAndReturnsToTheFight) {
-  Tarvek_tdst_Vars* v = Vars();
-  v->i_Behaviour = 23;
-  v->i_SubState = 2301;
-  v->i_PowerStartTime = 10;
-  v->i_PowerEffectId = Effect();
-  v->i_PowerHitCount = 3;
-  OBJ_tdst_GameObject* special = Modelled(leaftest::kHitInstance, V{0, 0, 0});
-  AI_EvalFunc_AISetActorSlot_C(special, 1);
-  Stage(528, 0, 1, false);  // locked and running
-  Press(1);
-  bool ended = false;
-  Run(Tarvek_PowerState, &ended);
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(v->i_Behaviour, 10);
-  EXPECT_EQ(ActionOf(hero_), 527);
-  EXPECT_EQ(EffectParam(v->i_PowerEffectId, 26100), 2);
-  // More than two hits in the power are told.
-  ASSERT_EQ(AI_EvalFunc_MSGGetNumber_C(special), 1);
-  EXPECT_EQ(AI_EvalFunc_MSGGetNext_C(special)->i_Type, 345);
-  AI_EvalFunc_AISetActorSlot_C(nullptr, 1);
+  // More than two hits in the power are told; two are not.
+  for (i32 hits : {3, 2}) {
+    SCOPED_TRACE(hits);
+    TearDown();
+    SetUp();
+    Tarvek_tdst_Vars* v = Vars();
+    v->i_Behaviour = 23;
+    v->i_SubState = 2301;
+    v->i_PowerStartTime = 10;
+    v->i_PowerEffectId = Effect();
+    v->i_PowerHitCount = hits;
+    OBJ_tdst_GameObject* special = Modelled(leaftest::kHitInstance, V{0, 0, 0});
+    AI_EvalFunc_AISetActorSlot_C(special, 1);
+    Stage(528, 0, 1, false);  // locked and running
+    Press(1);
+    bool ended = false;
+    Run(Tarvek_PowerState, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(v->i_Behaviour, 10);
+    EXPECT_EQ(ActionOf(hero_), 527);
+    EXPECT_EQ(EffectParam(v->i_PowerEffectId, 26100), 2);
+    if (hits > 2) {
+      ASSERT_EQ(AI_EvalFunc_MSGGetNumber_C(special), 1);
+      EXPECT_EQ(AI_EvalFunc_MSGGetNext_C(special)->i_Type, 345);
+    } else {
+      EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(special), 0);
+    }
+    AI_EvalFunc_AISetActorSlot_C(nullptr, 1);
+  }
 }
 
 TEST_F(TarvekFightStance, TheGlowEndsFromOutsideOnlyInThePower) {

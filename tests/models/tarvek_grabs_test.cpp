@@ -240,7 +240,9 @@ TEST_F(Grab, APoleIsTakenBySideAndHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Vars()->i_Behaviour = c.behaviour;
-    OBJ_tdst_GameObject* pole = Edges({{{0, 0.6f, c.bottom}, {0, 0.6f, c.top}, {0, -1, 0}, 32}});
+    // Off the hero's line on both axes, so the hold point is no copy of
+    // the hero's place.
+    OBJ_tdst_GameObject* pole = Edges({{{0.3f, 0.7f, c.bottom}, {0.3f, 0.7f, c.top}, {0, -1, 0}, 32}});
     ASSERT_EQ(GrabPole(), 1);
     Tarvek_tdst_Vars* v = Vars();
     EXPECT_EQ(v->i_Behaviour, 9);
@@ -253,7 +255,7 @@ TEST_F(Grab, APoleIsTakenBySideAndHeight) {
     // The facing toward the pole snapped to the object's axes; the hold
     // point 0.6 back from the pole's line.
     ExpectNear(v->v_ClimbFacing, V{0, 1, 0});
-    ExpectNear(s.position, V{0, 0, c.bottom + c.h}, 1e-5f);
+    ExpectNear(s.position, V{0.3f, 0.1f, c.bottom + c.h}, 1e-5f);
     EXPECT_EQ(v->i_ClimbType, 32);
     EXPECT_EQ(QueueEntries().size(), c.behaviour == 4 ? 1u : 0u);
     Again();

@@ -212,6 +212,8 @@ TEST_F(TarvekQueries, FacingAMechanismAsksTheHubUnlessOnSurface53) {
       {"in another state", 12, {1, 0, 3}, 2.0, true, 0},
       {"beyond 3.0", 12, {1, -1.1f, 3}, 1.0, false, 0},
       {"below the band", 12, {1, 1, 2.4f}, 1.0, false, 0},
+      {"at the band's foot", 12, {1, 1, 2.6f}, 1.0, true, 1},
+      {"at the band's top", 12, {1, 1, 4.9f}, 1.0, true, 1},
       {"above the band", 12, {1, 1, 5.1f}, 1.0, false, 0},
       {"another type", 10, {1, 1, 3}, 1.0, false, 0},
   };

@@ -82,6 +82,31 @@ TEST_F(TarvekWeaponHits, AnActorIsHitOncePerAttack) {
   EXPECT_EQ(Hurts().size(), 2u);
 }
 
+// Each weapon's blade runs along its own hit range (the second range
+// table), not the wall-check ray of the first: an actor (a sphere of 0.5)
+// just within the end of the blade is hit, one just past it is not.
+TEST_F(TarvekWeaponHits, TheBladeReachesToTheEndOfItsOwnHitRange) {
+  Tarvek_tdst_Vars* v = Vars();
+  for (i32 i = 0; i < 3; ++i) v->af_RangeTableB(1, i) = 0.6f + 0.2f * static_cast<float>(i);
+  struct Case {
+    i32 weapon;
+    float above;  // the actor's height over the blade's root
+    bool hit;
+  } cases[] = {{0, 1.05f, true}, {0, 1.15f, false}, {2, 1.45f, true}, {2, 1.55f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.weapon << " " << c.above);
+    calls_.Clear();
+    calls_.answers.clear();
+    Tarvek_ClearAttackQueue(hero_);
+    for (i32 i = 0; i < 3; ++i) Tarvek_fn_SetWeaponActivation(hero_, i, 0);
+    OBJ_tdst_GameObject* a = HitActor(V{0, -1, c.above});
+    Blade(c.weapon, V{0, -1, 0});
+    Check();
+    EXPECT_EQ(Hurts().size(), c.hit ? 1u : 0u);
+    Put(a, V{50, 50, 50});
+  }
+}
+
 TEST_F(TarvekWeaponHits, TheHurtMessageByWeaponActionAndEnergy) {
   Tarvek_tdst_Vars* v = Vars();
   struct Case {

@@ -202,6 +202,7 @@ TEST_F(VcrModels, TheTeleport) {
   OBJ_tdst_GameObject* notify = Object(nullptr);
   AI_EvalFunc_MSGActivate_C(notify);
   AI_EvalFunc_MSGActivate_C(control_);
+  AI_EvalFunc_MSGActivate_C(delayed_);
   const MATH_tdst_Vector at{11.0f, 12.0f, 13.0f};
   AI_EvalFunc_OBJSetPosition_C(destination, &at);
   C()->mo_Destination.Set(destination);
@@ -224,6 +225,7 @@ TEST_F(VcrModels, TheTeleport) {
   MATH_tdst_Vector now{};
   AI_EvalFunc_OBJGetPosition_C(heroObject_, &now);
   EXPECT_EQ(now.x, 11.0f);
+  EXPECT_EQ(now.y, 12.0f);
   EXPECT_EQ(now.z, 13.0f);
   EXPECT_EQ(R()->mf_RewindBlockTime, 20.0f);
   const std::vector<AI_tdst_Message> hero = Box(heroObject_);
@@ -234,6 +236,14 @@ TEST_F(VcrModels, TheTeleport) {
   const std::vector<AI_tdst_Message> told = Box(notify);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].i_Id, 110);
+  // The delayed follow-up carries its own value, not the hero's.
+  ASSERT_NE(AI_gst_DelayedMessages, nullptr);
+  std::vector<i32> delayedValues;
+  for (AI_tdst_DelayedMessage* n = AI_gst_DelayedMessages->st_Head.pst_Next; n != &AI_gst_DelayedMessages->st_Head;
+       n = n->pst_Next)
+    if (n->pst_Target == delayed_ && n->st_Message.i_Id == 8 && n->st_Message.i_Type == 110)
+      delayedValues.push_back(n->st_Message.i_Value);
+  EXPECT_EQ(delayedValues, std::vector<i32>{9});
   EXPECT_EQ(ControlTrack(2), nullptr);
   // A later 110: the wait restarts but there is nowhere to go.
   R()->mf_RewindBlockTime = 0.0f;
@@ -391,9 +401,11 @@ TEST_F(RewindStart, AStartSetsTheRewindUp) {
   ASSERT_TRUE(sound_->ok());
   sound_->NewPlays();
   ENG_gf_GameTime = 33.0f;
-  EXPECT_EQ(Start(0.0f, 1, 1), 1);
+  // The two flags given apart, over stale values that are neither.
+  R()->mi_PlayerControlled = R()->mi_ResetRecording = 7;
+  EXPECT_EQ(Start(0.0f, 0, 1), 1);
   EXPECT_EQ(R()->mf_MaxTime, 10.0f);
-  EXPECT_EQ(R()->mi_PlayerControlled, 1);
+  EXPECT_EQ(R()->mi_PlayerControlled, 0);
   EXPECT_EQ(R()->mi_ResetRecording, 1);
   EXPECT_EQ(R()->mi_Done, 0);
   EXPECT_EQ(R()->mf_RewindSpeed, 0.01f);

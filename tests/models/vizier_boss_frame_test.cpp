@@ -372,17 +372,19 @@ TEST_F(VizierBossFrame, SamplesHeroMovementEveryFifthFrame) {
   EXPECT_EQ(Int(VB::b_HeroCirclingLeft), 0);
   const Vec prev = GetV(VB::v_HeroPrevPos);
   EXPECT_FLOAT_EQ(prev.x, 3.5f);
+  EXPECT_FLOAT_EQ(prev.y, 6.0f);
 }
 
 // Watch, Circle and Reposition write the timeout order once their time is
-// over, every frame; other behaviours never.
+// over (not at its very end), every frame; other behaviours never.
 TEST_F(VizierBossFrame, TimeoutOrder) {
   const struct {
     i32 behaviour;
     float start, delay;
     bool order;
   } cases[] = {{11, 98.0f, 1.5f, true}, {12, 99.0f, 0.5f, true}, {16, 97.0f, 2.9f, true},
-               {11, 99.0f, 1.5f, false}, {1, 90.0f, 0.5f, false}, {13, 90.0f, 0.5f, false}};
+               {11, 99.0f, 1.5f, false}, {11, 98.5f, 1.5f, false}, {11, 98.25f, 1.5f, true},
+               {1, 90.0f, 0.5f, false},  {13, 90.0f, 0.5f, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.behaviour);
     Set(VB::i_Behaviour, c.behaviour);
