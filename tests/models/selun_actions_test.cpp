@@ -1139,8 +1139,11 @@ TEST_F(SelunLadder, SheMountsNearAnEndOnly) {
     float height;
     i32 result, end;
     bool bottom;
-  } cases[] = {{0.5f, 1, 40, true}, {0.0f, 1, 40, true}, {2.5f, 1, 42, false}, {4.0f, 1, 42, false},
-               {1.5f, 0, -1, false}};
+  } cases[] = {{0.5f, 1, 40, true},   {0.0f, 1, 40, true},   {2.5f, 1, 42, false}, {4.0f, 1, 42, false},
+               {1.5f, 0, -1, false},
+               // The height is taken to the nearest half metre: 0.7 is 0.5 (the
+               // bottom), 0.8 is 1; 2.2 is 2 (not above length - 2), 2.3 is 2.5.
+               {0.7f, 1, 40, true},   {0.8f, 0, -1, false},  {2.2f, 0, -1, false}, {2.3f, 1, 42, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.height);
     Stand(companion_, {0, 0.5f, c.height});
