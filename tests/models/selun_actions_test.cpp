@@ -529,7 +529,7 @@ class SelunFight : public SelunActions {
 TEST_F(SelunFight, SheShootsOnlyOnceTheDrawTimeHasPassed) {
   struct Case {
     float distance, wait;
-  } cases[] = {{10.0f, 5.5f}, {2.9f, 2.75f}};
+  } cases[] = {{10.0f, 5.5f}, {2.9f, 2.75f}, {3.1f, 5.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     ENG_gf_GameTime = 200.0f;
@@ -552,7 +552,7 @@ TEST_F(SelunFight, SheShootsOnlyOnceTheDrawTimeHasPassed) {
 TEST_F(SelunFight, TheArrowCarriesItsFlightForTheDistance) {
   const struct {
     float distance, launch;
-  } cases[] = {{2.9f, 10}, {9.9f, 20}, {19.9f, 30}, {25.0f, 60}};
+  } cases[] = {{2.9f, 10}, {3.1f, 20}, {9.9f, 20}, {10.1f, 30}, {19.9f, 30}, {20.1f, 60}, {25.0f, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
     ENG_gf_GameTime = 300.0f;
