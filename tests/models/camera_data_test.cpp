@@ -382,7 +382,7 @@ TEST_F(CameraData, InitSetsTheCameraUp) {
   C()->mi_CurrentMode = 2;
   C()->mf_BlendStartTime = 4.0f;
   C()->mf_ZoneEnterTime = 5.0f;
-  MOD_SetInt(gameState_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 284, 3);
+  MOD_SetInt(gameState_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), 284, 1);
   const V sight{0, 1, 0};
   AI_EvalFunc_OBJSetSight_C(camera_, &sight);
   V expected;
@@ -405,9 +405,9 @@ TEST_F(CameraData, InitSetsTheCameraUp) {
   EXPECT_NE(camera_->ul_IdentityFlags & OBJ_C_IdentityFlag_Msg, 0u);
   EXPECT_EQ(camera_->pst_Behaviour->uc_AIPriority, 35);
   EXPECT_EQ(calls_.calls, (Strings{"CAM_Main_ResetRayCache " + W(camera_)}));
-  // The game state's action-shot level 3 sets the chances.
-  EXPECT_EQ(C()->mf_ActionShotChance, 0.85f);
-  EXPECT_EQ(C()->mf_FinisherShotChance, 0.85f);
+  // The game state's action-shot level 1 sets the two chances, each its own.
+  EXPECT_EQ(C()->mf_ActionShotChance, 0.25f);
+  EXPECT_EQ(C()->mf_FinisherShotChance, 0.175f);
   EXPECT_EQ(Track(0), Function(CAM_C_KeyOnMessage));
 }
 
@@ -445,6 +445,8 @@ TEST_F(CameraData, HeroVisibilityAndFieldOfViewBlend) {
       {"at the head", {0, 0, 1.6f}, 1.0f, 1.0f, 0.7f, 1.0f, "0", 0.0f, 1.0f},
       {"just beyond 0.2", {0, 0.21f, 1.5f}, 1.0f, 1.0f, 0.0f, 1.0f, "1", 0.0f, 1.0f},
       {"just within 0.2", {0, 0.19f, 1.5f}, 1.0f, 1.0f, 0.0f, 1.0f, "0", 0.0f, 1.0f},
+      {"just beyond 0.2 across x", {-0.21f, 0, 1.5f}, 1.0f, 1.0f, 0.0f, 1.0f, "1", 0.0f, 1.0f},
+      {"just within 0.2 across x", {-0.19f, 0, 1.5f}, 1.0f, 1.0f, 0.0f, 1.0f, "0", 0.0f, 1.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -662,6 +664,7 @@ TEST_F(CameraData, ActorCenteredInTheMiddleHalfOfTheView) {
       {"just outside right", 0.755f, 0.5f, 1, true, 0},
       {"just inside top", 0.5f, 0.745f, 1, true, 1},
       {"just outside top", 0.5f, 0.755f, 1, true, 0},
+      {"just inside bottom", 0.5f, 0.255f, 1, true, 1},
       {"just outside bottom", 0.5f, 0.245f, 1, true, 0},
       {"not the look view", 0.5f, 0.5f, 0, true, 0},
       {"no companion", 0.5f, 0.5f, 1, false, 0},

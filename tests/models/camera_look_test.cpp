@@ -113,14 +113,16 @@ TEST_F(CameraLook, OnTheActorTheLookEndsOnlyWhenVariable412Changes) {
     InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyFixedView);
     C()->mi_ViewMode = CAM_C_ViewLook;
     C()->mi_ShotRequested = 0;
-    C()->mv_HeroPoint = V{5, 2, 0};
+    // The hero point differs from the hero's own position: the camera rides
+    // on the point.
+    C()->mv_HeroPoint = V{5, 3, 0.25f};
     Move(heroObject_, {5, 2, 0});
     HeroInt(412, c.var412);
     Look();
     const V at = At(camera_);
     EXPECT_FLOAT_EQ(at.x, 5.0f);
-    EXPECT_FLOAT_EQ(at.y, 2.0f);
-    EXPECT_FLOAT_EQ(at.z, 1.5f);
+    EXPECT_FLOAT_EQ(at.y, 3.0f);
+    EXPECT_FLOAT_EQ(at.z, 1.75f);
     EXPECT_EQ(LookEnded(), c.ends);
     EXPECT_EQ(C()->mi_ViewMode, c.ends ? CAM_C_ViewNormal : CAM_C_ViewLook);
   }

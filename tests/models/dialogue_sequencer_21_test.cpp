@@ -2,6 +2,8 @@
 // repeat, every-entry and leave actions, the channel and one-shot phases,
 // the ready answer to the listener hub, the stored waits, and the channel
 // values 32-34 that the range leaves out.
+#include <functional>
+
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
 #include "models/dialogue_sequencer_21/dialogue_sequencer_21.h"
@@ -357,6 +359,66 @@ TEST_F(Sequencer21, MoreChannelsAndOneShotsByScript) {
   EXPECT_EQ(box[0].pst_Object.get(), seq_);
   EXPECT_TRUE(Bit(DLGSEQ21_C_Said, 9));
   EXPECT_TRUE(Bit(DLGSEQ21_C_Said, 10));
+}
+
+// The branches the one-shots done choose: channel 4 after one-shot 13,
+// channel 2's leave by one-shot 13 and the hero's way or by one-shot 15,
+// channels 11 and 12 only once one-shots 1 and 18 both came.
+TEST_F(Sequencer21, OneShotsDoneChooseTheBranches) {
+  struct Row {
+    float heroX;
+    std::pair<i32, i32> message;
+    Strings calls;
+  };
+  // The script is written once the scene (and its companion) is there.
+  const auto run = [&](std::map<std::string, std::vector<u32>> initial,
+                       const std::function<std::vector<Row>()>& script) {
+    AI_FactoryReset(1);
+    Start21(std::move(initial));
+    for (const Row& r : script()) {
+      SCOPED_TRACE(testing::Message() << r.message.first << " " << r.message.second << " x " << r.heroX);
+      HeroSpeed(r.heroX, 0.0f);
+      Tell(r.message.first, r.message.second);
+      Step();
+      EXPECT_EQ(Calls(), r.calls);
+    }
+  };
+  const auto two = [&] {
+    return Strings{Order("SetCombatEnabled", "1"), C(210101, 3, "0.100000001"), H(210101, 4, "0.100000001")};
+  };
+  {
+    SCOPED_TRACE("one-shot 13");
+    run({{"ul_OneShot", {1u << 13}}}, [&] {
+      return std::vector<Row>{
+          {0, {350, 4}, {C(210102, 14, "1"), Release(), GoTo(DLGSEQ21_C_Ref88), H(210102, 15, "0.100000001")}},
+          {0, {350, 2}, two()},
+          {-1, {351, 2}, {Release(), Order("FollowHero")}},
+          {1, {350, 2}, {}},
+          {1, {351, 2}, {Release(), GoTo(DLGSEQ21_C_Ref76)}},
+          {0, {350, 11}, {}},
+          {0, {350, 12}, {}}};
+    });
+  }
+  {
+    SCOPED_TRACE("one-shot 15");
+    run({{"ul_OneShot", {1u << 15}}}, [&] {
+      return std::vector<Row>{{0, {350, 2}, two()}, {-1, {351, 2}, {Release(), GoTo(DLGSEQ21_C_Ref76)}}};
+    });
+  }
+  for (const u32 done : {1u << 1, 1u << 18}) {
+    SCOPED_TRACE(done);
+    run({{"ul_OneShot", {done}}}, [&] { return std::vector<Row>{{0, {350, 11}, {}}, {0, {350, 12}, {}}}; });
+  }
+  {
+    SCOPED_TRACE("one-shots 1 and 18");
+    run({{"ul_OneShot", {(1u << 1) | (1u << 18)}}}, [&] {
+      return std::vector<Row>{{0, {350, 11}, {C(210301, 7, "1")}},
+                              {0, {351, 11}, {}},
+                              {0, {350, 11}, {}},
+                              {0, {350, 12}, {Release(), GoTo(DLGSEQ21_C_Ref96)}}};
+    });
+    EXPECT_TRUE(Bit(DLGSEQ21_C_Said, 7));
+  }
 }
 
 // The later channels and one-shots by script at one time, then the phases

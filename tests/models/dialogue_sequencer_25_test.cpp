@@ -784,18 +784,22 @@ TEST_F(Sequencer25, ChannelsThatWaitForTheHub) {
   EXPECT_EQ(box[0].pst_Object.get(), seq_);
 
   // Channel 16: the companion within 1.0 in height and 5.0 in distance.
+  // The distance counts x, y and z: the cases across y differ from those
+  // across x alone.
   struct Near {
-    float x, z;
+    float x, y, z;
     bool near;
-  } nears[] = {{0.0f, 0.0f, true},   {4.9f, 0.0f, true},  {5.0f, 0.0f, false}, {0.0f, 0.99f, true},
-               {0.0f, 1.0f, false},  {0.0f, -1.0f, false}, {3.0f, 0.9f, true}, {-4.95f, 0.9f, false}};
+  } nears[] = {{0.0f, 0.0f, 0.0f, true},    {4.9f, 0.0f, 0.0f, true},   {5.0f, 0.0f, 0.0f, false},
+               {0.0f, 0.0f, 0.99f, true},   {0.0f, 0.0f, 1.0f, false},  {0.0f, 0.0f, -1.0f, false},
+               {3.0f, 0.0f, 0.9f, true},    {-4.95f, 0.0f, 0.9f, false}, {0.0f, -4.9f, 0.0f, true},
+               {3.0f, 3.9f, 0.0f, true},    {3.0f, 4.1f, 0.0f, false}};
   for (const Near& n : nears) {
-    SCOPED_TRACE(testing::Message() << n.x << " " << n.z);
+    SCOPED_TRACE(testing::Message() << n.x << " " << n.y << " " << n.z);
     AI_FactoryReset(1);
     Start25({{"ul_OneShot_Lo", Words(1u << 3)}});
     thing = HubThing();
     Put(player_, 10.0f, 20.0f, 3.0f);
-    Put(companion_, 10.0f + n.x, 20.0f, 3.0f + n.z);
+    Put(companion_, 10.0f + n.x, 20.0f + n.y, 3.0f + n.z);
     Play({{100.0f, 350, 2516, n.near ? Strings{H(250104, 3, "0.100000001"), Interact(thing)} : Strings{}}});
     EXPECT_EQ(Bit(DLGSEQ25_C_SaidLo, 16), n.near);
     EXPECT_EQ(Float(DLGSEQ25_C_Ch16Time), n.near ? 100.0f : 0.0f);

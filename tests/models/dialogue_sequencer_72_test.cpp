@@ -172,6 +172,35 @@ TEST_F(Sequencer72, EntriesAndLeavesByScript) {
   EXPECT_EQ(Int(DLGSEQ72_C_Said), 1);
 }
 
+// Channel 3's first entry places the companion (object at 32) unless
+// channel 0 was entered; one-shot 1 sends it on only once one-shot 3 came,
+// toward the object at 24 before one-shot 2 and at 28 after.
+TEST_F(Sequencer72, ChannelThreePlacesAndOneShotOneFollowsOneShotThree) {
+  Gate(18, 1);
+  const std::string C = W(companion_);
+  const std::string release = "Selun_ReleaseInteraction " + C + " 0";
+  const auto to = [&](i32 k) { return "Selun_GoToObject " + C + " " + W(refs_[k]); };
+  struct Row {
+    i32 type, value;
+    Strings orders;
+  } script[] = {
+      {350, 7203, {release, "Selun_GoToPosition " + C + " " + W(refs_[2]), "Selun_SetCombatEnabled " + C + " 1"}},
+      {351, 7203, {}},
+      {350, 7203, {}},
+      {352, 7201, {}},
+      {352, 7203, {release, to(0)}},
+      {352, 7201, {release, to(0)}},
+      {352, 7202, {"AI_EvalFunc_SNDPlayVoice_C " + C + " 720101 2 0 1.5", release, to(1)}},
+      {352, 7201, {release, to(1)}},
+  };
+  for (const Row& r : script) {
+    SCOPED_TRACE(testing::Message() << r.type << " " << r.value);
+    Tell(r.type, r.value);
+    Step();
+    EXPECT_EQ(Orders(), r.orders);
+  }
+}
+
 // Without the companion every action is skipped, the bits still move.
 TEST_F(Sequencer72, NoCompanionNoOrders) {
   Gate(18, 1);

@@ -115,6 +115,24 @@ TEST_F(Sequencer73, OtherChannelsByScript) {
   EXPECT_EQ(Int(DLGSEQ73_C_Said), 3);
 }
 
+// Channels 4 and 5 each keep their own "said" bit: with only the other
+// one's bit stored, each still speaks.
+TEST_F(Sequencer73, ChannelsFourAndFiveKeepSeparateSaidBits) {
+  const auto four = [&] {
+    return Strings{Order("SetCombatEnabled", "1"), H(730102, 5, "4.5"), C(730102, 4, "0.100000001")};
+  };
+  const auto five = [&] {
+    return Strings{Release(), GoTo(0), Order("SetLevelFollow", "0"), H(730102, 1, "1"), C(730102, 0, "0.5")};
+  };
+  Start73({{"ul_Said", {1u << 0}}});
+  Play({{-1, 350, 7304, four()}, {-1, 350, 7305, Channel5()}});
+  EXPECT_EQ(Int(DLGSEQ73_C_Said), 3);
+  AI_FactoryReset(1);
+  Start73({{"ul_Said", {1u << 1}}});
+  Play({{-1, 350, 7305, five()}, {-1, 350, 7304, {Order("SetCombatEnabled", "1")}}});
+  EXPECT_EQ(Int(DLGSEQ73_C_Said), 3);
+}
+
 }  // namespace
 
 }  // namespace dialogue_sequencer_73_test

@@ -186,6 +186,11 @@ TEST_F(GlobalMapChange, EndActions) {
   Global_RunEndAction(global_);
   EXPECT_EQ(G()->mf_EndFadeTime, AI_EvalFunc_TIMEGet_C());
   EXPECT_EQ(G()->mf_MapChangeTime, -1.0f);
+  // Its own black fade: in over half a second, held 100000 s (the map
+  // change's holds ten times longer).
+  EXPECT_EQ(AI_GFXGetInt(13, 25100), static_cast<i32>(0xff000000u));
+  EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, 13, 25000), 0.5f);
+  EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(global_, 13, 25001), 100000.0f);
   G()->mi_EndAction = 1;
   Global_RunEndAction(global_);
   EXPECT_EQ(GameState(GLOBAL_C_GsTargetMap), 0x3e000005);

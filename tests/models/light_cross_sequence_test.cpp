@@ -199,8 +199,13 @@ TEST_F(LightCross, WithoutAutoStartOnlyActionZeroPlays) {
 
 // The nine beams appear once, on the first step at least 2 s after the
 // start time: the upright one from the pivot, the arms along the pivot's
-// axes 7 long, and the beams hanging 15 down from the arms' ends.
+// axes 7 long, and the beams hanging 15 down from the arms' ends. The pivot
+// is turned a quarter about +Z (its sight, the -Y axis, along world -X: its
+// X axis along world -Y, its Y axis along world +X), so that its axes differ
+// from the world's.
 TEST_F(LightCross, TheNineBeamsAppearOnceTwoSecondsAfterTheStartTime) {
+  const MATH_tdst_Vector sight{-1, 0, 0}, up{0, 0, 1};
+  AI_EvalFunc_OBJOrientBySight_C(pivot_, &sight, &up);
   OBJ_tdst_GameObject* look = Loose();
   LOA_AddAddress(BIG_KeyToPos(LIGHTCROSS_C_BeamLookKey), look);
   WOR_gi_LoadCounter = FreshLoadCounter();
@@ -219,9 +224,9 @@ TEST_F(LightCross, TheNineBeamsAppearOnceTwoSecondsAfterTheStartTime) {
     i32 beam;
     float start[3], end[3], width;
   } expected[] = {
-      {0, {1, 2, 3}, {1, 2, 13}, 1.0f},   {1, {1, 2, 3}, {8, 2, 3}, 0.25f},   {2, {1, 2, 3}, {-6, 2, 3}, 0.25f},
-      {3, {8, 2, 3}, {8, 2, -12}, 0.25f}, {4, {-6, 2, 3}, {-6, 2, -12}, 0.25f}, {5, {1, 2, 3}, {1, 9, 3}, 0.25f},
-      {6, {1, 2, 3}, {1, -5, 3}, 0.25f},  {7, {1, 9, 3}, {1, 9, -12}, 0.25f},  {8, {1, -5, 3}, {1, -5, -12}, 0.25f},
+      {0, {1, 2, 3}, {1, 2, 13}, 1.0f},   {1, {1, 2, 3}, {1, -5, 3}, 0.25f},  {2, {1, 2, 3}, {1, 9, 3}, 0.25f},
+      {3, {1, -5, 3}, {1, -5, -12}, 0.25f}, {4, {1, 9, 3}, {1, 9, -12}, 0.25f}, {5, {1, 2, 3}, {8, 2, 3}, 0.25f},
+      {6, {1, 2, 3}, {-6, 2, 3}, 0.25f},  {7, {8, 2, 3}, {8, 2, -12}, 0.25f},  {8, {-6, 2, 3}, {-6, 2, -12}, 0.25f},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.beam);

@@ -529,7 +529,7 @@ class SelunFight : public SelunActions {
 TEST_F(SelunFight, SheShootsOnlyOnceTheDrawTimeHasPassed) {
   struct Case {
     float distance, wait;
-  } cases[] = {{10.0f, 5.5f}, {2.9f, 2.75f}};
+  } cases[] = {{10.0f, 5.5f}, {2.9f, 2.75f}, {3.1f, 5.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     ENG_gf_GameTime = 200.0f;
@@ -552,7 +552,7 @@ TEST_F(SelunFight, SheShootsOnlyOnceTheDrawTimeHasPassed) {
 TEST_F(SelunFight, TheArrowCarriesItsFlightForTheDistance) {
   const struct {
     float distance, launch;
-  } cases[] = {{2.9f, 10}, {9.9f, 20}, {19.9f, 30}, {25.0f, 60}};
+  } cases[] = {{2.9f, 10}, {3.1f, 20}, {9.9f, 20}, {10.1f, 30}, {19.9f, 30}, {20.1f, 60}, {25.0f, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
     ENG_gf_GameTime = 300.0f;
@@ -1139,8 +1139,11 @@ TEST_F(SelunLadder, SheMountsNearAnEndOnly) {
     float height;
     i32 result, end;
     bool bottom;
-  } cases[] = {{0.5f, 1, 40, true}, {0.0f, 1, 40, true}, {2.5f, 1, 42, false}, {4.0f, 1, 42, false},
-               {1.5f, 0, -1, false}};
+  } cases[] = {{0.5f, 1, 40, true},   {0.0f, 1, 40, true},   {2.5f, 1, 42, false}, {4.0f, 1, 42, false},
+               {1.5f, 0, -1, false},
+               // The height is taken to the nearest half metre: 0.7 is 0.5 (the
+               // bottom), 0.8 is 1; 2.2 is 2 (not above length - 2), 2.3 is 2.5.
+               {0.7f, 1, 40, true},   {0.8f, 0, -1, false},  {2.2f, 0, -1, false}, {2.3f, 1, 42, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.height);
     Stand(companion_, {0, 0.5f, c.height});

@@ -74,6 +74,8 @@ TEST_F(EdgeSwing, AJumpRequestLeavesAtItemOneOfTheRestOrTheReturn) {
       {"an edge ahead faces the hero", 3, {0, -1, 0}, 0x2, 348, 1, 0, 357},
       {"the edge ahead faces away", 3, {0, 1, 0}, 0x2, 351, 1, 0, 356},
       {"a two-sided edge faces either way", 3, {0, 1, 0}, 0x400, 348, 1, 0, 357},
+      {"an edge 3.95 m away", 4.3f, {0, -1, 0}, 0x2, 348, 1, 0, 357},
+      {"an edge 4.05 m away", 4.4f, {0, -1, 0}, 0x2, 348, 1, 0, 356},
       {"an edge 4.65 m away", 5, {0, -1, 0}, 0x2, 348, 1, 0, 356},
       {"item 1 already blended", 3, {0, -1, 0}, 4096, 348, 1, 1, 0},
       {"item 2", 3, {0, -1, 0}, 4096, 348, 2, 0, 0},
@@ -437,12 +439,14 @@ TEST_F(SwingHangInput, AJumpPressInARestItemWaitsForItemOneThenFalls) {
 
 TEST_F(SwingHangInput, LettingGoCarriesTheBodyVisualsMotion) {
   Tarvek_tdst_Vars* v = Vars();
+  // The speed goes from the last place to the new one (x and y differ, so
+  // a swap or a reversal shows).
   struct Case {
     MATH_tdst_Vector last, now;
-    float speed;
+    MATH_tdst_Vector speed;
   } cases[] = {
-      {{1, 2, 3}, {1, 2, 3}, 0.0f},
-      {{0, 0, 0}, {0.03f, 0.04f, 0}, 1000.0f * 0.02f * 0.05f},
+      {{1, 2, 3}, {1, 2, 3}, {0, 0, 0}},
+      {{0.5f, 1, 2}, {0.53f, 1.04f, 2}, {0.6f * 1000.0f * 0.02f * 0.05f, 0.8f * 1000.0f * 0.02f * 0.05f, 0}},
   };
   for (const Case& c : cases) {
     ClearCalls();
@@ -456,7 +460,9 @@ TEST_F(SwingHangInput, LettingGoCarriesTheBodyVisualsMotion) {
     EXPECT_TRUE(Fell(59));
     MATH_tdst_Vector speed;
     AI_EvalFunc_DYNGetSpeed_C(hero_, &speed);
-    EXPECT_NEAR(MATH_NormVector(&speed), c.speed, 1e-5f);
+    EXPECT_NEAR(speed.x, c.speed.x, 1e-4f);
+    EXPECT_NEAR(speed.y, c.speed.y, 1e-4f);
+    EXPECT_NEAR(speed.z, c.speed.z, 1e-4f);
   }
   // Not from an item with flag 0x20 or 0x40.
   ClearCalls();

@@ -288,12 +288,16 @@ TEST_F(Transitions, AJumpTurnsOnlyFromTheMovementTrack) {
 // Into the fight.
 
 TEST_F(Transitions, ASheathedHeroRunsInAtATargetWithinFourMetres) {
+  // The run-in's speed is the horizontal one: x and y both count, z not.
   struct Case {
     float distance2;
-    float speed;
+    MATH_tdst_Vector speed;
     i32 action, subState;
   } cases[] = {
-      {15.9f, 3.0f, 454, 1101}, {15.9f, 3.01f, 455, 1101}, {16.0f, 3.01f, 450, 1106},
+      {15.9f, {0, 3.0f, 0}, 454, 1101},        {15.9f, {0, 3.01f, 0}, 455, 1101},
+      {15.9f, {1.0f, 2.9f, 0}, 455, 1101},     // 3.07 across x and y
+      {15.9f, {1.0f, 2.8f, -4.0f}, 454, 1101},  // 2.97 across, 5 with z
+      {16.0f, {0, 3.01f, 0}, 450, 1106},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance2);
@@ -304,7 +308,7 @@ TEST_F(Transitions, ASheathedHeroRunsInAtATargetWithinFourMetres) {
     AI_EvalFunc_OBJSetPosition_C(target, &at);
     v->o_FightTarget.Set(target);
     Place({0, 0, 0});
-    SetSpeed({0, c.speed, 0});
+    SetSpeed(c.speed);
     Tarvek_fn_TransitionToFight(hero_, 450);
     EXPECT_EQ(Action(), c.action);
     EXPECT_EQ(v->i_SubState, c.subState);
@@ -340,6 +344,7 @@ TEST_F(Transitions, FightEntriesByAction) {
     i32 action, current, subState, guard;
   } cases[] = {
       {523, 0, 1131, 0}, {524, 0, 1131, 0}, {451, 0, 1042, 1}, {450, 420, 1807, 0}, {593, 0, 1139, 0},
+      {594, 0, 1139, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -352,6 +357,11 @@ TEST_F(Transitions, FightEntriesByAction) {
     const MATH_tdst_Vector at{1, 2, 3};
     AI_EvalFunc_OBJSetPosition_C(sword, &at);
     v->o_MainWeapon.Set(sword);
+    // The second weapon elsewhere: 594 flashes at it.
+    OBJ_tdst_GameObject* second = Loose();
+    const MATH_tdst_Vector secondAt{4, 5, 6};
+    AI_EvalFunc_OBJSetPosition_C(second, &secondAt);
+    v->o_SecondWeapon.Set(second);
     auto probe = std::make_unique<globaltest::ParticleProbe>();
     probe->Watch(global_, 64);
     Tarvek_fn_TransitionToFight(hero_, c.action);
@@ -359,12 +369,13 @@ TEST_F(Transitions, FightEntriesByAction) {
     EXPECT_EQ(v->b_GuardEntry, c.guard);
     const auto flashes = probe->Take(1);
     EXPECT_EQ(probe->CountAll(), 0);
-    if (c.action == 593) {
+    if (c.action == 593 || c.action == 594) {
       ASSERT_EQ(flashes.size(), 1u);
       // A weapon hit of material 64, at the weapon + half its Z axis.
-      EXPECT_EQ(flashes[0].position.x, 1.0f);
-      EXPECT_EQ(flashes[0].position.y, 2.0f);
-      EXPECT_FLOAT_EQ(flashes[0].position.z, 3.5f);
+      const MATH_tdst_Vector& w = c.action == 593 ? at : secondAt;
+      EXPECT_EQ(flashes[0].position.x, w.x);
+      EXPECT_EQ(flashes[0].position.y, w.y);
+      EXPECT_FLOAT_EQ(flashes[0].position.z, w.z + 0.5f);
       EXPECT_EQ(v->f_WeaponFxTime, Now());
     } else {
       EXPECT_TRUE(flashes.empty());

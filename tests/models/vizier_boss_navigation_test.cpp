@@ -241,6 +241,11 @@ TEST_F(VizierBossNavigation, MoveTargets) {
       {2, 3.5f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},    {2, 3.5f, {1.0f, 0.0f, 0.0f}, {7.5f, 4.5f, 0.0f}},
       {4, 2.0f, {0.0f, 0.0f, 0.0f}, {4.5f, 2.5f, 0.0f}},    {4, 5.0f, {0.0f, 0.0f, 0.0f}, {4.5f, 6.5f, 0.0f}},
       {4, 3.5f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},    {3, 2.0f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+      // The hero's movement with both x and y: 9 along it from the hero.
+      {1, 2.0f, {0.6f, -0.8f, 0.0f}, {9.9f, -0.7f, 0.0f}},
+      // Exactly 3 and 4 away lie between the near and far cases.
+      {4, 3.0f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},    {4, 4.0f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+      {2, 3.0f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},    {2, 4.0f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.distance);
