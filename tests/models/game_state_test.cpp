@@ -203,8 +203,11 @@ TEST_F(StartPoint, PlacesTheActorOnlyWithoutAMapEntry) {
     SCOPED_TRACE(c.entry * 10 + c.enabled);
     OBJ_tdst_GameObject* actor = Loose();
     AI_EvalFunc_AISetActorSlot_C(actor, 0);
-    const MATH_tdst_Vector at{4.0f, 5.0f, 6.0f};
+    const MATH_tdst_Vector at{4.0f, 5.0f, 6.0f}, up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJSetPosition_C(point_, &at);
+    // A sight the actor's own (along -y) cannot stand for.
+    const MATH_tdst_Vector sight{0.6f, 0.8f, 0.0f};
+    AI_EvalFunc_OBJOrientBySight_C(point_, &sight, &up);
     // The game state's entry is the start point's own variable 0 of the
     // other instance: both instances share the layout.
     MOD_SetInt(instances_[1]->pc_VarsBuffer.get(), 0, c.entry);
@@ -213,7 +216,14 @@ TEST_F(StartPoint, PlacesTheActorOnlyWithoutAMapEntry) {
     RunOnTrack(point_, 0, IO_ActorStartPoint_fn_Init);
     MATH_tdst_Vector now{};
     AI_EvalFunc_OBJGetPosition_C(actor, &now);
-    EXPECT_EQ(now.x == 4.0f && now.z == 6.0f, c.placed);
+    EXPECT_EQ(now.x == 4.0f && now.y == 5.0f && now.z == 6.0f, c.placed);
+    if (c.placed) {
+      MATH_tdst_Vector facing{};
+      AI_EvalFunc_OBJGetSight_C(actor, &facing);
+      EXPECT_NEAR(facing.x, 0.6f, 1e-5f);
+      EXPECT_NEAR(facing.y, 0.8f, 1e-5f);
+      EXPECT_NEAR(facing.z, 0.0f, 1e-5f);
+    }
     EXPECT_TRUE(point_->ul_StatusFlags & OBJ_C_StatusFlag_Disabled);
   }
 }
