@@ -328,12 +328,16 @@ TEST_F(VizierChapters, ButtonWait) {
 // the aura, the layout switch and his opening gestures; chapter 1 follows.
 TEST_F(VizierChapters, Appearance) {
   OBJ_tdst_GameObject* place = Loose();
-  Place(place, {0.0f, -5.0f, 0.0f});
+  // Off his own x, the hero straight ahead of it.
+  Place(heroObj_, {2.0f, 5.0f, 0.0f});
+  Place(place, {2.0f, -5.0f, 0.0f});
   SetObj(V::a_Places + 4, place);
   At(0, 0, VIZIER_C_Chapter0Key);
   SetTrack(1, 0);
   Frame();
+  EXPECT_FLOAT_EQ(PositionNow(vizier_).x, 2.0f);
   EXPECT_FLOAT_EQ(PositionNow(vizier_).y, -5.0f);
+  EXPECT_NEAR(SightNow(vizier_).x, 0.0f, 1e-5f);
   EXPECT_NEAR(SightNow(vizier_).y, 1.0f, 1e-5f);
   EXPECT_EQ(Int(V::i_InteractionState), 128);
   EXPECT_EQ(Lines(), Strings{Line(vizier_, 1, 2, "1")});
