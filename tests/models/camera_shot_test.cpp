@@ -139,7 +139,7 @@ TEST_F(CameraShot, TheReturnFromAnActionShotJumpsInTheFinalModes) {
   const struct {
     i32 mode;
     bool jumps;
-  } cases[] = {{20, true}, {21, true}, {0, false}, {7, false}};
+  } cases[] = {{20, true}, {21, true}, {0, false}, {7, false}, {19, false}, {22, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     HeroMode(c.mode);
