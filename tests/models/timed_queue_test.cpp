@@ -510,7 +510,8 @@ class ProximitySource : public smalltest::SmallModelWorld {
 
 // At 3.0 or more from the hero the phase restarts and nothing is asked for;
 // nearer, mode 1 asks for a pulse every frame and mode 2 for the pulse and
-// the strength lerped from near to far by distance / range.
+// the strength lerped from near to far by distance / range. The range (2 here)
+// is not the 3.0, and the source stands off the origin.
 TEST_F(ProximitySource, RequestsByDistanceAndMode) {
   const struct {
     const char* what;
@@ -522,15 +523,18 @@ TEST_F(ProximitySource, RequestsByDistanceAndMode) {
       {"far, mode 2", 2, 2, 4.0f, {}},
       {"mode 1 pulse only", 1, 0, 1.5f, {"0 1 1 0"}},
       {"mode 2 pulse only", 2, 0, 1.5f, {"0 2 1 0"}},
-      {"mode 2 strength only", 2, 1, 1.5f, {"1 2 48 64"}},
-      {"mode 2 both", 2, 2, 0.75f, {"0 2 1 0", "1 2 40 64"}},
+      {"mode 2 strength only", 2, 1, 1.5f, {"1 2 56 64"}},
+      {"mode 2 both", 2, 2, 0.75f, {"0 2 1 0", "1 2 44 64"}},
+      {"mode 2 past the range", 2, 1, 2.5f, {"1 2 64 64"}},
+      {"mode 1 just inside 3.0", 1, 0, 2.75f, {"0 1 1 0"}},
       {"mode 0 asks nothing", 0, 2, 1.0f, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LoadSource(c.mode, c.subMode);
-    Place(source_, {0, 0, 0});
-    Place(actor_, {c.distance, 0, 0});
+    V()->f_Range = 2.0f;
+    Place(source_, {1, 2, 0.5f});
+    Place(actor_, {1 + c.distance, 2, 0.5f});
     V()->f_Phase = 7.0f;
     calls_.Clear();
     Step();
