@@ -150,26 +150,33 @@ TEST_F(MapLoading, AMapTheBigfileLacksLoadsNothing) {
   }
 }
 
-// A cinematic asked for with the load plays once and is cleared.
+// A cinematic asked for with the load plays once and is cleared. The map
+// counter restarts only when a target map was set.
 TEST_F(MapLoading, TheLoadCinematicIsPlayedOnce) {
-  At(GAMESTATE_C_FirstMap);
-  Set(GAMESTATE_C_RequestedMap, kOtherMap);
-  Set(GAMESTATE_C_MapRequestState, 3);
-  Set(GAMESTATE_C_LoadCinematic, 12);
-  Set(GAMESTATE_C_TargetMap, kOtherMap);
-  Set(GAMESTATE_C_MapCounter, 9);
-  VIDEO_gst_State.fileName[0] = 0;
-  VIDEO_gst_State.skippable = 0;
-  Run();
-  EXPECT_EQ(Get(GAMESTATE_C_LoadCinematic), -1);
-  EXPECT_EQ(Get(GAMESTATE_C_MapCounter), 0);
-  // Cinematic 12, skippable, asked of the video front end.
-  EXPECT_STREQ(VIDEO_gst_State.fileName, "Cine_012.int");
-  EXPECT_EQ(VIDEO_gst_State.skippable, 1u);
-  EXPECT_EQ(VIDEO_gst_State.looping, 0u);
-  VIDEO_gst_State.playing = 0;
-  VIDEO_gst_State.loadRequested = 0;
-  VIDEO_gst_State.fileName[0] = 0;
+  const struct {
+    i32 target, counter;
+  } cases[] = {{kOtherMap, 0}, {-1, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    At(GAMESTATE_C_FirstMap);
+    Set(GAMESTATE_C_RequestedMap, kOtherMap);
+    Set(GAMESTATE_C_MapRequestState, 3);
+    Set(GAMESTATE_C_LoadCinematic, 12);
+    Set(GAMESTATE_C_TargetMap, c.target);
+    Set(GAMESTATE_C_MapCounter, 9);
+    VIDEO_gst_State.fileName[0] = 0;
+    VIDEO_gst_State.skippable = 0;
+    Run();
+    EXPECT_EQ(Get(GAMESTATE_C_LoadCinematic), -1);
+    EXPECT_EQ(Get(GAMESTATE_C_MapCounter), c.counter);
+    // Cinematic 12, skippable, asked of the video front end.
+    EXPECT_STREQ(VIDEO_gst_State.fileName, "Cine_012.int");
+    EXPECT_EQ(VIDEO_gst_State.skippable, 1u);
+    EXPECT_EQ(VIDEO_gst_State.looping, 0u);
+    VIDEO_gst_State.playing = 0;
+    VIDEO_gst_State.loadRequested = 0;
+    VIDEO_gst_State.fileName[0] = 0;
+  }
 }
 
 // The start point: only without a map entry does it place the actor; it
