@@ -139,13 +139,13 @@ TEST_F(CameraShot, TheReturnFromAnActionShotJumpsInTheFinalModes) {
   const struct {
     i32 mode;
     bool jumps;
-  } cases[] = {{20, true}, {21, true}, {0, false}, {7, false}};
+  } cases[] = {{20, true}, {21, true}, {0, false}, {7, false}, {19, false}, {22, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     HeroMode(c.mode);
     Move(camera_, {1, 9, 2});
-    C()->mv_ShotReturnPosition = V{4, 4, 3};
-    C()->mv_ShotReturnSight = V{0, -1, 0};
+    C()->mv_ShotReturnPosition = V{4, 5, 3};
+    C()->mv_ShotReturnSight = V{0.6f, -0.8f, 0};
     C()->mf_SavedFov = 0.9f;
     C()->mi_CombatStickHold = 1;
     Request(6);
@@ -156,8 +156,15 @@ TEST_F(CameraShot, TheReturnFromAnActionShotJumpsInTheFinalModes) {
       EXPECT_EQ(C()->mi_CombatStickHold, 0);
       const V at = At(camera_);
       EXPECT_NEAR(at.x, 4.0f, 1e-4f);
-      EXPECT_NEAR(at.y, 4.0f, 1e-4f);
+      EXPECT_NEAR(at.y, 5.0f, 1e-4f);
       EXPECT_NEAR(at.z, 3.0f, 1e-4f);
+      // The stored sight and field of view come back with the position.
+      V sight{0, 0, 0};
+      AI_EvalFunc_OBJGetSight_C(camera_, &sight);
+      EXPECT_NEAR(sight.x, 0.6f, 1e-4f);
+      EXPECT_NEAR(sight.y, -0.8f, 1e-4f);
+      EXPECT_NEAR(sight.z, 0.0f, 1e-4f);
+      EXPECT_NEAR(AI_EvalFunc_CAMGetFieldOfView_C(0), 0.9f, 1e-4f);
     } else {
       EXPECT_EQ(CameraTrack(2), Function(CAM_C_KeyShot));
       EXPECT_EQ(C()->mi_TargetKind, 6);

@@ -236,9 +236,11 @@ TEST_F(Sequencer22, HandoverByDistance) {
   } cases[] = {
       {{4.9f, 0.0f, 0.0f}, 0, 2},  {{1.0f, 0.0f, 0.4f}, B(11), 1}, {{5.0f, 0.0f, 0.0f}, 0, -1},
       {{0.0f, 0.0f, 0.5f}, 0, -1}, {{4.0f, 4.0f, 0.0f}, 0, -1},
+      // The height apart counts either way up; the distance along y as along x.
+      {{0.0f, 0.0f, -0.5f}, 0, -1}, {{0.0f, 0.0f, -0.4f}, 0, 2},  {{0.0f, 4.9f, 0.0f}, 0, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.z);
+    SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y << " " << c.at.z);
     AI_FactoryReset(1);
     Start22({{"ul_OneShot", {B(3) | B(11) | B(19)}}, {"ul_Said", {c.said}}});
     Apart(c.at, {0.0f, 0.0f, 0.0f});

@@ -150,26 +150,33 @@ TEST_F(MapLoading, AMapTheBigfileLacksLoadsNothing) {
   }
 }
 
-// A cinematic asked for with the load plays once and is cleared.
+// A cinematic asked for with the load plays once and is cleared. The map
+// counter restarts only when a target map was set.
 TEST_F(MapLoading, TheLoadCinematicIsPlayedOnce) {
-  At(GAMESTATE_C_FirstMap);
-  Set(GAMESTATE_C_RequestedMap, kOtherMap);
-  Set(GAMESTATE_C_MapRequestState, 3);
-  Set(GAMESTATE_C_LoadCinematic, 12);
-  Set(GAMESTATE_C_TargetMap, kOtherMap);
-  Set(GAMESTATE_C_MapCounter, 9);
-  VIDEO_gst_State.fileName[0] = 0;
-  VIDEO_gst_State.skippable = 0;
-  Run();
-  EXPECT_EQ(Get(GAMESTATE_C_LoadCinematic), -1);
-  EXPECT_EQ(Get(GAMESTATE_C_MapCounter), 0);
-  // Cinematic 12, skippable, asked of the video front end.
-  EXPECT_STREQ(VIDEO_gst_State.fileName, "Cine_012.int");
-  EXPECT_EQ(VIDEO_gst_State.skippable, 1u);
-  EXPECT_EQ(VIDEO_gst_State.looping, 0u);
-  VIDEO_gst_State.playing = 0;
-  VIDEO_gst_State.loadRequested = 0;
-  VIDEO_gst_State.fileName[0] = 0;
+  const struct {
+    i32 target, counter;
+  } cases[] = {{kOtherMap, 0}, {-1, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    At(GAMESTATE_C_FirstMap);
+    Set(GAMESTATE_C_RequestedMap, kOtherMap);
+    Set(GAMESTATE_C_MapRequestState, 3);
+    Set(GAMESTATE_C_LoadCinematic, 12);
+    Set(GAMESTATE_C_TargetMap, c.target);
+    Set(GAMESTATE_C_MapCounter, 9);
+    VIDEO_gst_State.fileName[0] = 0;
+    VIDEO_gst_State.skippable = 0;
+    Run();
+    EXPECT_EQ(Get(GAMESTATE_C_LoadCinematic), -1);
+    EXPECT_EQ(Get(GAMESTATE_C_MapCounter), c.counter);
+    // Cinematic 12, skippable, asked of the video front end.
+    EXPECT_STREQ(VIDEO_gst_State.fileName, "Cine_012.int");
+    EXPECT_EQ(VIDEO_gst_State.skippable, 1u);
+    EXPECT_EQ(VIDEO_gst_State.looping, 0u);
+    VIDEO_gst_State.playing = 0;
+    VIDEO_gst_State.loadRequested = 0;
+    VIDEO_gst_State.fileName[0] = 0;
+  }
 }
 
 // The start point: only without a map entry does it place the actor; it
@@ -203,8 +210,11 @@ TEST_F(StartPoint, PlacesTheActorOnlyWithoutAMapEntry) {
     SCOPED_TRACE(c.entry * 10 + c.enabled);
     OBJ_tdst_GameObject* actor = Loose();
     AI_EvalFunc_AISetActorSlot_C(actor, 0);
-    const MATH_tdst_Vector at{4.0f, 5.0f, 6.0f};
+    const MATH_tdst_Vector at{4.0f, 5.0f, 6.0f}, up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJSetPosition_C(point_, &at);
+    // A sight the actor's own (along -y) cannot stand for.
+    const MATH_tdst_Vector sight{0.6f, 0.8f, 0.0f};
+    AI_EvalFunc_OBJOrientBySight_C(point_, &sight, &up);
     // The game state's entry is the start point's own variable 0 of the
     // other instance: both instances share the layout.
     MOD_SetInt(instances_[1]->pc_VarsBuffer.get(), 0, c.entry);
@@ -213,7 +223,14 @@ TEST_F(StartPoint, PlacesTheActorOnlyWithoutAMapEntry) {
     RunOnTrack(point_, 0, IO_ActorStartPoint_fn_Init);
     MATH_tdst_Vector now{};
     AI_EvalFunc_OBJGetPosition_C(actor, &now);
-    EXPECT_EQ(now.x == 4.0f && now.z == 6.0f, c.placed);
+    EXPECT_EQ(now.x == 4.0f && now.y == 5.0f && now.z == 6.0f, c.placed);
+    if (c.placed) {
+      MATH_tdst_Vector facing{};
+      AI_EvalFunc_OBJGetSight_C(actor, &facing);
+      EXPECT_NEAR(facing.x, 0.6f, 1e-5f);
+      EXPECT_NEAR(facing.y, 0.8f, 1e-5f);
+      EXPECT_NEAR(facing.z, 0.0f, 1e-5f);
+    }
     EXPECT_TRUE(point_->ul_StatusFlags & OBJ_C_StatusFlag_Disabled);
   }
 }

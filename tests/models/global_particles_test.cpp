@@ -94,8 +94,10 @@ TEST_F(GlobalParticles, TheWordPicksTheObjectsByTypeAndIndex) {
 
 TEST_F(GlobalParticles, TheAxesFollowTheNormalOrStayFixed) {
   const V at{4.0f, -2.0f, 0.5f};
-  const V normal{1.0f, 0.0f, 0.0f};
-  const V alongX{0.0f, -1.0f, 0.0f};  // normal x up
+  // A normal whose three components differ, so that no component can stand
+  // in for another.
+  const V normal{0.48f, 0.6f, 0.64f};
+  const V alongX{0.6f, -0.48f, 0.0f};  // normal x up
   const V up{0.0f, 0.0f, 1.0f};
   struct Case {
     i32 type, word;

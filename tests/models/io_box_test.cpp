@@ -301,16 +301,18 @@ TEST_F(IoBox, DirectionFreeLooksAtTheFaceTheDirectionPointsAt) {
 TEST_F(IoBox, APushMovesThreeTenthsLingersTwoSecondsAndEnds) {
   LoadBox({{"mi_Dynamic", {0}}});
   Frames(1);
-  Place(box_, {1.0f, 1.0f, 0.0f});
+  Place(box_, {1.0f, 0.5f, 0.0f});
   // A face stored against the push does not stop it (the hero asks first).
   OBJ_tdst_GameObject* wall = Thing();
   MOD_SetObjectWord(BoxVars(), IOBOX_C_BlockingObjects + 4 + 4 * 2, plat::PtrToWord(wall));
-  const V direction{2.0f, 0.0f, 0.0f};
+  // Two long, made unit: (0.8, -0.6, 0), a part on each horizontal axis.
+  const V direction{1.6f, -1.2f, 0.0f};
   IO_Box_fn_StartPush(box_, &direction);
   EXPECT_EQ(Int(IOBOX_C_Pushing), 1);
   EXPECT_EQ(Track(2), Function(IOBOX_C_MoveKey));
   Frames(1);
-  EXPECT_NEAR(Pos(box_).x, 1.0f + 2.0f * kDt, 1e-5f);
+  EXPECT_NEAR(Pos(box_).x, 1.0f + 0.8f * 2.0f * kDt, 1e-5f);
+  EXPECT_NEAR(Pos(box_).y, 0.5f - 0.6f * 2.0f * kDt, 1e-5f);
   // Three frames (a fourth for rounding) reach 0.3 exactly and start the linger.
   i32 frames = 1;
   while (Float(IOBOX_C_PushLinger) == 0.0f && frames < 10000) {
@@ -318,7 +320,8 @@ TEST_F(IoBox, APushMovesThreeTenthsLingersTwoSecondsAndEnds) {
     ++frames;
   }
   EXPECT_LE(frames, 4);
-  EXPECT_NEAR(Pos(box_).x, 1.3f, 1e-5f);
+  EXPECT_NEAR(Pos(box_).x, 1.24f, 1e-5f);
+  EXPECT_NEAR(Pos(box_).y, 0.32f, 1e-5f);
   EXPECT_EQ(Float(IOBOX_C_PushTravelled), 0.3f);
   EXPECT_EQ(Float(IOBOX_C_PushLinger), 2.0f);
   frames = 0;
@@ -326,7 +329,8 @@ TEST_F(IoBox, APushMovesThreeTenthsLingersTwoSecondsAndEnds) {
     Frames(1);
     ++frames;
   }
-  EXPECT_NEAR(Pos(box_).x, 1.3f, 1e-5f);
+  EXPECT_NEAR(Pos(box_).x, 1.24f, 1e-5f);
+  EXPECT_NEAR(Pos(box_).y, 0.32f, 1e-5f);
   // 2 s at 0.05 s a frame: the linger falls below 0 after about 40 frames.
   EXPECT_GE(frames, 40);
   EXPECT_LE(frames, 42);
@@ -477,6 +481,7 @@ TEST_F(IoBox, ThePositionIsSavedUnderTheOwnerKeyAndRestoredAtSetUp) {
   Send(box_, 107, 0);
   Frames(2);
   EXPECT_EQ(Pos(box_).x, 4.0f);
+  EXPECT_EQ(Pos(box_).y, 5.0f);
   EXPECT_EQ(Pos(box_).z, 6.0f);
   V start;
   MOD_GetVector(BoxVars(), IOBOX_C_StartPosition, &start);

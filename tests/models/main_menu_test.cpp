@@ -109,6 +109,8 @@ TEST_F(MainMenuWorld, MapStarts) {
   } cases[] = {
       {0, true, 0x2200b526, 0x2200b794},  {8, true, 0x4d0006e2, 0x4d001362}, {36, true, 0x2b005c22, 0x2b00670b},
       {126, false, 0, 0},                 {-1, false, 0, 0},
+      // The last entry of the table still starts (its checkpoint is none).
+      {125, true, I(kWorldLists + 4 * 125), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -447,9 +449,16 @@ TEST_F(MainMenuTitle, TheTitleSeesAButtonOrEitherStickBeyondAQuarter) {
       {"nothing", 0.0f, 0.0f, 0.0f, 0.0f, -1, false},
       {"first stick at 0.3 sideways", 0.3f, 0.0f, 0.0f, 0.0f, -1, true},
       {"first stick at 0.2 up", 0.0f, 0.2f, 0.0f, 0.0f, -1, false},
+      {"first stick at 0.3 up", 0.0f, 0.3f, 0.0f, 0.0f, -1, true},
+      {"first stick at 0.2 sideways", 0.2f, 0.0f, 0.0f, 0.0f, -1, false},
+      // The length of the push counts, not each axis alone.
+      {"first stick at 0.2 both ways", 0.2f, 0.2f, 0.0f, 0.0f, -1, true},
+      {"first stick at 0.15 both ways", 0.15f, 0.15f, 0.0f, 0.0f, -1, false},
       {"second stick at 0.35 sideways", 0.0f, 0.0f, 0.35f, 0.0f, -1, true},
       {"second stick at 0.3 up", 0.0f, 0.0f, 0.0f, 0.3f, -1, true},
       {"second stick at 0.2 up", 0.0f, 0.0f, 0.0f, 0.2f, -1, false},
+      {"second stick at 0.2 sideways", 0.0f, 0.0f, 0.2f, 0.0f, -1, false},
+      {"second stick at 0.2 both ways", 0.0f, 0.0f, 0.2f, 0.2f, -1, true},
       {"button 6 just pressed", 0.0f, 0.0f, 0.0f, 0.0f, 6, true},
   };
   for (const auto& c : cases) {

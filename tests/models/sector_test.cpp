@@ -208,6 +208,37 @@ TEST_F(SectorMessages, TheManagerFiresOthersEnableAndDisable) {
   }
 }
 
+// Enable and disable go by the registration, not by the active flag: a
+// registered zone that is inactive stays as it is on enable, an active one
+// that is not registered stays as it is on disable.
+TEST_F(SectorMessages, EnableAndDisableGoByTheRegistration) {
+  struct Case {
+    const char* name;
+    i32 id;
+    i32 registered, active;
+  } cases[] = {
+      {"enable, registered but inactive", 110, 1, 0},
+      {"disable, active but not registered", 111, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTrack(4, 0);
+    SetInt(SECTOR_C_Registered, c.registered);
+    SetInt(SECTOR_C_RegisteredCopy, c.registered);
+    SetInt(SECTOR_C_Active, c.active);
+    if (c.registered)
+      Sector_Manager_AddZone(manager_, zone_);
+    else
+      Sector_Manager_RemoveZone(manager_, zone_);
+    Tell(activator_, c.id, 0, activator_);
+    ASSERT_EQ(Run(Sector_HandleMessages), MOD_C_Done);
+    EXPECT_EQ(Int(SECTOR_C_Registered), c.registered);
+    EXPECT_EQ(Int(SECTOR_C_Active), c.active);
+    EXPECT_EQ(Registered().size(), static_cast<size_t>(c.registered));
+    EXPECT_EQ(Track(4), nullptr);
+  }
+}
+
 // Disabled for good, the zone ignores enter, leave, enable and disable; the
 // store request is still served.
 TEST_F(SectorMessages, DisabledForGoodOnlyStores) {

@@ -57,8 +57,11 @@ TEST_F(WallRunEntry, AWallFacedStraightIsRunUpInOneOrTwoSteps) {
     SCOPED_TRACE(speed);
     Wall(5);
     Speed({0, speed, 0});
-    ASSERT_EQ(Enter(), 1);
     Tarvek_tdst_Vars* v = Vars();
+    // Left from an earlier jump: the entry writes its own.
+    v->v_JumpStartPos = V{9, 8, 7};
+    v->f_FallStartZ = 6.0f;
+    ASSERT_EQ(Enter(), 1);
     EXPECT_EQ(v->b_WallRunUp, 1);
     EXPECT_EQ(v->i_Behaviour, 5);
     EXPECT_EQ(v->i_SubState, 1051);

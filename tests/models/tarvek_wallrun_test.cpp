@@ -158,19 +158,21 @@ TEST_F(WallRun, AHangPointWithinTwoMetresAtTheContactIsTakenAtOnce) {
 }
 
 TEST_F(WallRun, ARunUpGrabsAHangPointWithinReachOfTheStart) {
-  // A ledge 0.5 ahead: its height above the jump start decides between the
-  // hang and the drop.
+  // A ledge 0.5 ahead: its height above the jump start (0.4 up, and off
+  // the origin across) decides between the hang and the drop; its height
+  // above the hero then decides the drop.
+  const V start{0.8f, -0.9f, 0.4f};
   struct Case {
     float ledge, heroZ;
     bool hangs, drops;
-  } cases[] = {{5.0f, 3.0f, true, false}, {5.2f, 4.1f, false, true}, {5.2f, 3.9f, false, false}};
+  } cases[] = {{5.4f, 3.4f, true, false}, {5.6f, 4.5f, false, true}, {5.6f, 4.3f, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ledge);
     SolidWall(c.ledge);
     Edges({{{-2, 0.6f, c.ledge}, {2, 0.6f, c.ledge}, {0, -1, 0}, 4}});
     Place({0, 0, c.heroZ});
     Tarvek_tdst_Vars* v = Vars();
-    v->v_JumpStartPos = V{0, 0, 0};
+    v->v_JumpStartPos = start;
     v->i_SubState = 1052;
     Stage(77);
     Hold(5);
@@ -254,7 +256,8 @@ class RunAlong : public WallRun {
     Place({0, 0, 0}, Heading(degrees));
     Tarvek_tdst_Vars* v = Vars();
     v->b_WallRunUp = 0;
-    v->v_JumpStartPos = V{0, 0, 0};
+    // Only its height counts: the start lies off the origin across.
+    v->v_JumpStartPos = V{0.6f, -0.7f, 0.0f};
     Wall();
     Frame();
     ASSERT_EQ(v->i_SubState, 1056);

@@ -133,14 +133,16 @@ TEST_F(TimedQueue, AddEntryByMode) {
 // last one into its slot without ageing it in that pass; the hold timer
 // runs down to 0, not below.
 TEST_F(TimedQueue, TickAgesAndTheLastEntryFillsAnExpiredSlotUnaged) {
-  Fill({{0.01f, 1, 0}, {0.5f, 2, 0}, {0.3f, 3, 0}});
+  Fill({{0.01f, 1, 10}, {0.5f, 2, 20}, {0.3f, 3, 30}});
   V()->f_HoldTime = 0.015f;
   TimedQueue_Tick(queue_);
   const std::vector<Entry> e = Entries();
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0].value1, 3.0f);
+  EXPECT_EQ(e[0].value2, 30.0f);
   EXPECT_FLOAT_EQ(e[0].time, 0.3f);  // moved in, not aged
   EXPECT_EQ(e[1].value1, 2.0f);
+  EXPECT_EQ(e[1].value2, 20.0f);
   EXPECT_FLOAT_EQ(e[1].time, 0.48f);
   EXPECT_EQ(V()->f_HoldTime, 0.0f);
 
@@ -304,7 +306,8 @@ TEST_F(TimedQueue, WhiteFlashTeleportsTheHero) {
     if (c.hero) LOA_AddAddress(BIG_KeyToPos(0xcc000431u), hero);
     LOA_AddAddress(BIG_KeyToPos(0xcc000403u), camera);
     OBJ_tdst_GameObject* spot = Loose();
-    const MATH_tdst_Vector at{4, 5, 6}, sight{0, -1, 0};
+    // A sight apart from the hero's own (along -y).
+    const MATH_tdst_Vector at{4, 5, 6}, sight{0.6f, -0.8f, 0};
     AI_EvalFunc_OBJSetPosition_C(spot, &at);
     AI_EvalFunc_OBJSetSight_C(spot, &sight);
     AI_EvalFunc_DYNSetFlags_C(hero, 0x40000, 0);
@@ -319,7 +322,8 @@ TEST_F(TimedQueue, WhiteFlashTeleportsTheHero) {
       EXPECT_EQ(p.x, 4.0f);
       EXPECT_EQ(p.y, 5.0f);
       EXPECT_EQ(p.z, 6.0f);
-      EXPECT_NEAR(s.y, -1.0f, 1e-6f);
+      EXPECT_NEAR(s.x, 0.6f, 1e-6f);
+      EXPECT_NEAR(s.y, -0.8f, 1e-6f);
       EXPECT_EQ(AI_EvalFunc_DYNSetFlags_C(hero, 0, 0) & 0x40000, 0);
       EXPECT_EQ(calls_.Named("Tarvek_EnterState24"), Strings{"Tarvek_EnterState24 " + W(hero)});
     } else {
@@ -389,12 +393,14 @@ TEST_F(TimedQueue, FlashRequestReusesOnlyALiveFlash) {
     const MATH_tdst_Vector at{1, 2, 3};
     AI_EvalFunc_OBJSetPosition_C(spot, &at);
     WOR_gpst_CurrentWorld = nullptr;  // no copy is made in these cases
-    Request(20, spot, {0, 0, 1});
+    Request(20, spot, {0.5f, -0.25f, 1.0f});
     Step();
     if (c.moved) {
       EXPECT_EQ(V()->o_Flash.Get(), flash);
       MATH_tdst_Vector p{};
       AI_EvalFunc_OBJGetPosition_C(flash, &p);
+      EXPECT_EQ(p.x, 1.5f);
+      EXPECT_EQ(p.y, 1.75f);
       EXPECT_EQ(p.z, 4.0f);
     } else {
       EXPECT_NE(V()->o_Flash.Get(), flash);
@@ -504,7 +510,8 @@ class ProximitySource : public smalltest::SmallModelWorld {
 
 // At 3.0 or more from the hero the phase restarts and nothing is asked for;
 // nearer, mode 1 asks for a pulse every frame and mode 2 for the pulse and
-// the strength lerped from near to far by distance / range.
+// the strength lerped from near to far by distance / range. The range (2 here)
+// is not the 3.0, and the source stands off the origin.
 TEST_F(ProximitySource, RequestsByDistanceAndMode) {
   const struct {
     const char* what;
@@ -516,15 +523,18 @@ TEST_F(ProximitySource, RequestsByDistanceAndMode) {
       {"far, mode 2", 2, 2, 4.0f, {}},
       {"mode 1 pulse only", 1, 0, 1.5f, {"0 1 1 0"}},
       {"mode 2 pulse only", 2, 0, 1.5f, {"0 2 1 0"}},
-      {"mode 2 strength only", 2, 1, 1.5f, {"1 2 48 64"}},
-      {"mode 2 both", 2, 2, 0.75f, {"0 2 1 0", "1 2 40 64"}},
+      {"mode 2 strength only", 2, 1, 1.5f, {"1 2 56 64"}},
+      {"mode 2 both", 2, 2, 0.75f, {"0 2 1 0", "1 2 44 64"}},
+      {"mode 2 past the range", 2, 1, 2.5f, {"1 2 64 64"}},
+      {"mode 1 just inside 3.0", 1, 0, 2.75f, {"0 1 1 0"}},
       {"mode 0 asks nothing", 0, 2, 1.0f, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LoadSource(c.mode, c.subMode);
-    Place(source_, {0, 0, 0});
-    Place(actor_, {c.distance, 0, 0});
+    V()->f_Range = 2.0f;
+    Place(source_, {1, 2, 0.5f});
+    Place(actor_, {1 + c.distance, 2, 0.5f});
     V()->f_Phase = 7.0f;
     calls_.Clear();
     Step();

@@ -328,12 +328,16 @@ TEST_F(VizierChapters, ButtonWait) {
 // the aura, the layout switch and his opening gestures; chapter 1 follows.
 TEST_F(VizierChapters, Appearance) {
   OBJ_tdst_GameObject* place = Loose();
-  Place(place, {0.0f, -5.0f, 0.0f});
+  // Off his own x, the hero straight ahead of it.
+  Place(heroObj_, {2.0f, 5.0f, 0.0f});
+  Place(place, {2.0f, -5.0f, 0.0f});
   SetObj(V::a_Places + 4, place);
   At(0, 0, VIZIER_C_Chapter0Key);
   SetTrack(1, 0);
   Frame();
+  EXPECT_FLOAT_EQ(PositionNow(vizier_).x, 2.0f);
   EXPECT_FLOAT_EQ(PositionNow(vizier_).y, -5.0f);
+  EXPECT_NEAR(SightNow(vizier_).x, 0.0f, 1e-5f);
   EXPECT_NEAR(SightNow(vizier_).y, 1.0f, 1e-5f);
   EXPECT_EQ(Int(V::i_InteractionState), 128);
   EXPECT_EQ(Lines(), Strings{Line(vizier_, 1, 2, "1")});
@@ -358,16 +362,20 @@ TEST_F(VizierChapters, Appearance) {
 TEST_F(VizierChapters, UpdateTurnsAndCarriesTheAura) {
   OBJ_tdst_GameObject* aura = Loose();
   SetObj(V::o_FollowFx1, aura);
-  Place(heroObj_, {5.0f, 0.0f, 0.0f});
+  // Off the origin, so that the aura's place tells its axes apart.
+  Place(vizier_, {1.0f, -2.0f, 0.0f});
+  Place(heroObj_, {6.0f, -2.0f, 0.0f});
   Run(Vizier_Update);
   const Vec s = SightNow(vizier_);
   const float turned = std::atan2(-s.x, s.y);  // from +y, positive to the left
   EXPECT_NEAR(turned, -kDt * 2.356194f * 1.5707964f, 1e-4f);
+  EXPECT_FLOAT_EQ(PositionNow(aura).x, 1.0f);
+  EXPECT_FLOAT_EQ(PositionNow(aura).y, -2.0f);
   EXPECT_FLOAT_EQ(PositionNow(aura).z, 1.5f);
   for (i32 i = 0; i < 80; ++i) Run(Vizier_Update);
   EXPECT_NEAR(SightNow(vizier_).x, 1.0f, 1e-5f);
   OBJ_tdst_GameObject* drone = Loose();
-  Place(drone, {0.0f, -5.0f, 0.0f});
+  Place(drone, {1.0f, -7.0f, 0.0f});
   SetObj(V::o_Drone, drone);
   for (i32 i = 0; i < 120; ++i) Run(Vizier_Update);
   EXPECT_NEAR(SightNow(vizier_).y, -1.0f, 1e-5f);
