@@ -13,6 +13,7 @@
 #include "menu/mnu/mnu_focusable.h"
 #include "menu/mnu/mnu_package.h"
 #include "menu/mnu/mnu_page.h"
+#include "menu/mnu/mnu_page_stack.h"
 #include "support/frontend_menus.h"
 
 namespace menu_manager_test {
@@ -41,6 +42,20 @@ class CountingHandler : public MNU_CPageHandler {
 void* NewCountingHandler() {
   ++g_counts.created;
   return static_cast<MNU_CPageHandler*>(new CountingHandler);
+}
+
+// A focusable handler that counts the activations of the page's buttons.
+class CountingFocusHandler : public MNU_CFocusableHandler {
+ public:
+  bool OnActivate(MNU_CFocusable*) override {
+    ++g_counts.activated;
+    return false;
+  }
+};
+
+void* NewCountingFocusHandler() {
+  ++g_counts.created;
+  return static_cast<MNU_CFocusableHandler*>(new CountingFocusHandler);
 }
 
 // The front end's packages with two buttons added to a page.
@@ -118,6 +133,23 @@ TEST_F(MenuManager, EveryPageShownIsLoggedByName) {
   EXPECT_EQ(Log(),
             "PCMenuManager::PushPage() - Page 'P_MainMenu' shown\n"
             "PCMenuManager::PushPage() - Page 'P_MessageBoxYN' shown\n");
+  Manager().PopAllPages();
+}
+
+// A focusable handler registered for a page before its package loads hears
+// its buttons: Enter on the focused one activates it.
+TEST_F(MenuManager, AFocusableHandlerHearsThePagesButtons) {
+  g_counts = {};
+  ASSERT_EQ(Manager().m_apPackages[2], nullptr);
+  Manager().RegisterHandler(&NewCountingFocusHandler, PCMENU_FOCUSABLE_HANDLER, PCMENU_GAME_OVER);
+  Manager().PushPage({PCMENU_GAME_OVER, true, false});
+  ASSERT_EQ(g_counts.created, 1);
+  MNU_CPageStack* stack = MNU_gp_MenuSystem->GetPageStack();
+  ASSERT_NE(stack->GetTopPage(), nullptr);
+  ASSERT_NE(stack->GetTopPage()->m_pFocused, nullptr);
+  stack->OnKeyDown({MNU_KEY_ENTER, 0});
+  stack->OnKeyUp({MNU_KEY_ENTER, 0});
+  EXPECT_EQ(g_counts.activated, 1);
   Manager().PopAllPages();
 }
 
