@@ -264,6 +264,9 @@ TEST_F(AiRun, BadNodesKeepTheirFunctionFromRunning) {
       {"local outside the local stack", "local int 40000\nfunc 4096\nend"},
       {"no end", "func 4096\nconst int 1"},
       {"body without end", "body 1\nfunc 4096\nend"},
+      // The relocation mark belongs to the loader: a file's first node that
+      // carries it is checked all the same.
+      {"relocation mark in the file", "node 9 0 0 4\nfunc 4096\nend"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -357,7 +357,9 @@ bool Assemble(const std::string& text, Function* out, std::string* error) {
       out->nodes.push_back(Node{0, 0, 0, 29});
     } else if (op == "node") {
       if (!num(0, &x) || !num(1, &y) || !num(2, &z)) return fail("node needs category, param and value");
-      out->nodes.push_back(Node{static_cast<i32>(z), static_cast<i16>(y), 0, static_cast<u8>(x)});
+      i64 flags = 0;  // optional: the node's flags byte
+      if (args.size() > 3 && !num(3, &flags)) return fail("node flags must be a number");
+      out->nodes.push_back(Node{static_cast<i32>(z), static_cast<i16>(y), static_cast<u8>(flags), static_cast<u8>(x)});
     } else if (op == "end") {
       out->nodes.push_back(Node{0, 0, 0, 31});
     } else {

@@ -291,6 +291,9 @@ void* AI_LoadFunction(u32 position) {
         r.Bytes(&nodes[i].uc_Flags, 1);
         r.Bytes(&nodes[i].uc_Category, 1);
       }
+      // Relocation is marked on the first node once its function has been
+      // checked and relocated here; a file's node never carries the mark.
+      nodes[0].uc_Flags &= static_cast<u8>(~AI_C_NodeFlag_Relocated);
     }
   }
   if (!stream) r.Skip(r.U32());  // editor nodes
