@@ -670,19 +670,32 @@ TEST_F(ParticleDraw, FrameCellsSplitTheTextureRowByRow) {
 std::vector<MATH_tdst_Matrix> g_instances;
 void RecordInstance(OBJ_tdst_GameObject* o) { g_instances.push_back(*OBJ_pst_GetAbsoluteMatrix(o)); }
 
-TEST_F(ParticleDraw, InstancesAreDrawnOncePerParticleAtItsPlaceAndSize) {
-  constexpr i32 kFake = 9;
-  GRO_gast_TypeTable[kFake].Render = RecordInstance;
-  GRO_gast_TypeTable[kFake].PreRender = [](OBJ_tdst_Visual*, GRO_tdst_Object** out) {
+// An instance object whose graphic object, of a type of its own, records
+// where and how big each draw puts it; drawn by every mask.
+constexpr i32 kRecordingType = 9;
+OBJ_tdst_GameObject* RecordingInstance() {
+  GRO_gast_TypeTable[kRecordingType].Render = RecordInstance;
+  GRO_gast_TypeTable[kRecordingType].PreRender = [](OBJ_tdst_Visual*, GRO_tdst_Object** out) {
     *out = nullptr;
     return 1;
   };
   static GRO_tdst_Object fake;
-  GRO_Init(&fake, kFake);
+  GRO_Init(&fake, kRecordingType);
   OBJ_tdst_GameObject* inst = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
   MATH_SetIdentityMatrix(inst->pst_Matrix.get());
   OBJ_pst_GetVisual(inst)->pst_GraphicObject = &fake;
   OBJ_pst_GetVisual(inst)->ul_DrawMask = 0xFFFFFFFFu;
+  return inst;
+}
+void RemoveRecordingInstance(OBJ_tdst_GameObject* inst) {
+  OBJ_pst_GetVisual(inst)->pst_GraphicObject = nullptr;
+  OBJ_GameObject_Remove(inst, 0);
+  GRO_gast_TypeTable[kRecordingType].Render = nullptr;
+  GRO_gast_TypeTable[kRecordingType].PreRender = GRO_DefaultPreRender;
+}
+
+TEST_F(ParticleDraw, InstancesAreDrawnOncePerParticleAtItsPlaceAndSize) {
+  OBJ_tdst_GameObject* inst = RecordingInstance();
   dd_->ul_DefaultDrawMask = 0xFFFFFFFFu;
   g_->ul_Flags |= GRO_Cul_PG_Instances;
   g_->pst_InstanceObject = inst;
@@ -708,28 +721,14 @@ TEST_F(ParticleDraw, InstancesAreDrawnOncePerParticleAtItsPlaceAndSize) {
   EXPECT_FLOAT_EQ(scale.z, 0.5f);
   // The instance's own matrix is given back.
   EXPECT_EQ(inst->pst_Matrix->T.x, 0.0f);
-  OBJ_pst_GetVisual(inst)->pst_GraphicObject = nullptr;
-  OBJ_GameObject_Remove(inst, 0);
-  GRO_gast_TypeTable[kFake].Render = nullptr;
-  GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
+  RemoveRecordingInstance(inst);
 }
 
 // A particle in its birth phase grows in from nothing when its generator
 // asks for it: its size times the part of the phase gone; a particle in its
 // main phase, or a generator that does not ask, keeps the full size.
 TEST_F(ParticleDraw, OnlyABirthPhaseOfAShrinkingGeneratorScalesTheInstance) {
-  constexpr i32 kFake = 9;
-  GRO_gast_TypeTable[kFake].Render = RecordInstance;
-  GRO_gast_TypeTable[kFake].PreRender = [](OBJ_tdst_Visual*, GRO_tdst_Object** out) {
-    *out = nullptr;
-    return 1;
-  };
-  static GRO_tdst_Object fake;
-  GRO_Init(&fake, kFake);
-  OBJ_tdst_GameObject* inst = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
-  MATH_SetIdentityMatrix(inst->pst_Matrix.get());
-  OBJ_pst_GetVisual(inst)->pst_GraphicObject = &fake;
-  OBJ_pst_GetVisual(inst)->ul_DrawMask = 0xFFFFFFFFu;
+  OBJ_tdst_GameObject* inst = RecordingInstance();
   dd_->ul_DefaultDrawMask = 0xFFFFFFFFu;
   g_->pst_InstanceObject = inst;
   struct Case {
@@ -760,11 +759,8 @@ TEST_F(ParticleDraw, OnlyABirthPhaseOfAShrinkingGeneratorScalesTheInstance) {
     MATH_GetScale(&scale, &g_instances[0]);
     EXPECT_FLOAT_EQ(scale.x, c.scale);
   }
-  OBJ_pst_GetVisual(inst)->pst_GraphicObject = nullptr;
-  OBJ_GameObject_Remove(inst, 0);
   g_->pst_InstanceObject = nullptr;
-  GRO_gast_TypeTable[kFake].Render = nullptr;
-  GRO_gast_TypeTable[kFake].PreRender = GRO_DefaultPreRender;
+  RemoveRecordingInstance(inst);
 }
 
 // The instance object comes from data: a generator whose instance is its
