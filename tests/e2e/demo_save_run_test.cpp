@@ -1,7 +1,7 @@
 // The demo's checkpoint saved and restored through the game executable, as
 // a player does it, in a window of a virtual X display on a fresh folder:
 // the first run makes a profile, starts a new game and walks the hero back
-// from his start and along the wall into the save point's trigger zone; the checkpoint is
+// from his start into the save point's trigger zone; the checkpoint is
 // stored, the save question is answered "yes" and the new-save row of the
 // save page is saved. The game is closed. The second run, on the same
 // folder, chooses the profile, starts a new game, quits to the main menu
@@ -187,13 +187,29 @@ class DemoSaveRun : public ::testing::Test {
     // New game: the first button holds the focus.
     Keys("key Return");
     ASSERT_TRUE(WaitForWorld());
-    // The view looks past the hero along the room's width, the wall behind
-    // his start on the left: the left and back keys walk him to that wall
-    // and along it into the corner where the trigger zone stands; held
-    // until the checkpoint is stored.
-    Keys("keydown a keydown s");
-    const bool stored = WaitFor([&] { return Logged("Checkpoint 46 stored (world list 3e000001)"); });
-    Keys("keyup a keyup s");
+    // The back key walks the hero away from his start in a wide bend (the
+    // camera turns around him as he goes), and the trigger zone stands
+    // across that bend by the side wall. Should a walk end elsewhere
+    // (against the block, in a corner), other keys are held in turn until
+    // the checkpoint is stored.
+    struct Walk {
+      const char* down;
+      const char* up;
+    };
+    static const Walk kWalks[] = {{"keydown s", "keyup s"},
+                                  {"keydown a keydown s", "keyup a keyup s"},
+                                  {"keydown d keydown s", "keyup d keyup s"},
+                                  {"keydown a", "keyup a"},
+                                  {"keydown d", "keyup d"},
+                                  {"keydown w", "keyup w"}};
+    bool stored = false;
+    for (int turn = 0; !stored && turn < 24 && Running(); ++turn) {
+      const Walk& walk = kWalks[turn % 6];
+      Keys(walk.down);
+      stored = WaitFor([&] { return Logged("Checkpoint 46 stored (world list 3e000001)"); }, 150);
+      Keys(walk.up);
+    }
+    if (!stored) Keep("walk");
     ASSERT_TRUE(stored) << Log();
     // The save question: "yes" holds the focus.
     ASSERT_TRUE(WaitForPage("P_SaveConfirmation", true));
@@ -213,10 +229,7 @@ class DemoSaveRun : public ::testing::Test {
   std::map<std::string, int> shown_;  // pages seen shown, by name, this run
 };
 
-// Off until the walk is sure to reach the trigger: on an idle machine the
-// held keys once took the hero against the block instead, and the run then
-// waits for its limit.
-TEST_F(DemoSaveRun, DISABLED_TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
+TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
   ASSERT_NO_FATAL_FAILURE(SaveAtTheCheckpoint());
   const std::string first = Log();
   EXPECT_TRUE(Close()) << "the game did not end on the close request";

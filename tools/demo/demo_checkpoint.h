@@ -26,16 +26,16 @@ constexpr i32 kDemoCheckpointId = 46;
 // The save point's group and number: save-point code 23.
 constexpr i32 kDemoSaveGroup = 2, kDemoSaveNumber = 3;
 // The respawn spot: on the floor behind the hero's start. The trigger zone
-// stands on the floor in the back corner of the room on the side of the
-// hero's right hand as he starts, clear of his start, the walks ahead toward
-// the block and the companion's: the hero walking back to the wall and
-// along it enters it and stays in it against the walls (his feet's sphere
-// keeps him half a metre from them), however far a slow frame takes him; a
-// restart at the spot is outside it. It reacts to the hero alone.
+// stands on the floor by the side wall across the room from the hero's
+// start, reaching two metres in from the near wall: the hero held walking
+// back from his start comes round through it (the camera turns him as he
+// goes). It is clear of his start, his walks toward the block and the
+// companion's; a restart at the spot is outside it. It reacts to the hero
+// alone.
 constexpr float kDemoCheckpointSpotAt[3] = {3.3f, -2.5f, -2.0f};
 constexpr float kDemoCompanionSpotAt[3] = {4.5f, -2.5f, -2.0f};
-constexpr float kDemoSaveTriggerAt[3] = {-4.75f, -1.3f, -1.0f};
-constexpr float kDemoSaveTriggerHalf[3] = {1.25f, 0.45f, 2.5f};
+constexpr float kDemoSaveTriggerAt[3] = {-5.0f, -2.2f, -1.0f};
+constexpr float kDemoSaveTriggerHalf[3] = {1.0f, 1.35f, 2.5f};
 // The checkpoint zone's own box, at the spot: a thin slab.
 constexpr float kDemoCheckpointZoneHalf[3] = {1.0f, 0.15f, 2.5f};
 
