@@ -17,6 +17,7 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "base/input/dik.h"
+#include "demo/demo_checkpoint.h"
 #include "demo/demo_global.h"
 #include "demo_hero_world.h"
 #include "models/global/global.h"
@@ -98,6 +99,12 @@ TEST_P(RandomPad, TheHeroStaysOnTheFloorAndFinite) {
   AI_tdst_Instance* inst = Instance(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(inst);
   ASSERT_NE(v, nullptr);
+  // The save point's question would pause the game for the rest of the run
+  // (no one answers it here): its trigger zone is taken far below the room.
+  OBJ_tdst_GameObject* trigger = Loaded(tools::kDemoSaveTrigger);
+  ASSERT_NE(trigger, nullptr);
+  const MATH_tdst_Vector away = {0.0f, 0.0f, -500.0f};
+  AI_EvalFunc_OBJSetPosition_C(trigger, &away);
   std::uniform_int_distribution<i64> frameTime(5000, 100000);
   std::map<i32, int> subStates;  // frames spent in each sub-state
   float nextSecond = std::floor(ENG_gf_GameTime) + 1.0f;
