@@ -154,9 +154,14 @@ function(tarvek_add_tests)
     target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
     target_link_libraries(test_support PUBLIC engine_all tools_lib GTest::gtest)
     # The test framework's headers are parsed once, not once per test file.
-    target_precompile_headers(test_support PRIVATE
-      <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <functional>
-      <memory> <string> <vector>)
+    # Not with clang: its precompiled header holds the checkout's absolute
+    # path, so the compiler cache could not reuse any test object in another
+    # checkout (a batch of test files parses the headers once anyway).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_precompile_headers(test_support PRIVATE
+        <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <functional>
+        <memory> <string> <vector>)
+    endif()
     tarvek_test_flags(test_support)
   endif()
   foreach(dir ${dirs})
@@ -176,7 +181,9 @@ function(tarvek_add_tests)
     tarvek_test_flags(${sub}_tests)
     if(TARGET test_support)
       target_link_libraries(${sub}_tests PRIVATE test_support)
-      target_precompile_headers(${sub}_tests REUSE_FROM test_support)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_precompile_headers(${sub}_tests REUSE_FROM test_support)
+      endif()
     endif()
     # End-to-end tests run the real executables: build them first.
     add_dependencies(${sub}_tests tarvek_programs)
