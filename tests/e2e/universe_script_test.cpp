@@ -84,7 +84,7 @@ TEST_F(UniverseScript, AScriptWithoutTheLoadLoadsNoList) {
   const int code = test::RunGame(dir_.path(), "", {{"TARVEK_TEST_SCREENSHOT", "150"}, {"TARVEK_TEST_FRAME_MICRO", "20000"}},
                                  test::kGameRunLimit);
   const std::string log = test::PathExists(dir_ / "JIX.LOG") ? test::ReadFile(dir_ / "JIX.LOG") : "";
-  EXPECT_EQ(code, 0) << log;
+  EXPECT_EQ(code, 0) << log << (test::PathExists(dir_ / "tarvek.err") ? test::ReadFile(dir_ / "tarvek.err") : "");
   EXPECT_NE(log.find("Start - "), std::string::npos) << log;
   EXPECT_EQ(log.find("Loading WOL"), std::string::npos) << log;
 }
