@@ -146,6 +146,18 @@ endfunction()
 # sound card, or its absence, must never decide what a test sees).
 set(TARVEK_TEST_SOUND "ALSOFT_DRIVERS=null;ALSOFT_LOGLEVEL=0")
 
+# The sanitizer runtime of this clang reads the dynamic TLS blocks of loaded
+# libraries (the GL driver's, the sound library's) from its own record of
+# __tls_get_addr calls, which with this C library may hold a bogus range:
+# the leak check at a process's exit then sometimes crashes ("Tracer caught
+# signal 11") after every test passed. Without that record the blocks are
+# still found, as heap blocks the thread's descriptor points to; the engine's
+# own thread-local data is static.
+set(TARVEK_TEST_SANITIZER "")
+if(TARVEK_ASAN)
+  set(TARVEK_TEST_SANITIZER "ASAN_OPTIONS=intercept_tls_get_addr=0")
+endif()
+
 function(tarvek_add_tests)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -194,13 +206,13 @@ function(tarvek_add_tests)
       foreach(shard RANGE ${last})
         add_test(NAME ${sub}_tests.shard${shard} COMMAND ${sub}_tests)
         set_tests_properties(${sub}_tests.shard${shard} PROPERTIES LABELS ${sub}
-          ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GTEST_TOTAL_SHARDS=${TARVEK_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};${TARVEK_TEST_SOUND}")
+          ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GTEST_TOTAL_SHARDS=${TARVEK_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};${TARVEK_TEST_SOUND};${TARVEK_TEST_SANITIZER}")
       endforeach()
     else()
       # One process per case here: each case sets the sound output it needs.
       gtest_discover_tests(${sub}_tests
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${sub} ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+        PROPERTIES LABELS ${sub} ENVIRONMENT "TARVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${TARVEK_TEST_SANITIZER}")
     endif()
   endforeach()
 endfunction()

@@ -2,7 +2,10 @@
 // build that lost one of them would otherwise pass every other test quietly.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace sanitizer_test {
 
@@ -30,6 +33,15 @@ void ReadFreedMemory() {
   delete value;
   std::printf("%d\n", *static_cast<volatile int*>(value));
 }
+
+// Blocks that nothing points to any more when the program ends; only the
+// last may still sit in a register or on the stack.
+char* volatile g_block = nullptr;
+void LeakAndExit() {
+  for (int i = 0; i < 8; ++i) g_block = new char[64];
+  g_block = nullptr;
+  std::exit(0);
+}
 #endif
 
 TEST(Sanitizers, EachFaultStopsTheProgramWithItsReport) {
@@ -49,6 +61,18 @@ TEST(Sanitizers, EachFaultStopsTheProgramWithItsReport) {
     SCOPED_TRACE(c.report);
     EXPECT_DEATH(c.fault(), c.report);
   }
+#endif
+}
+
+// The leak check at the program's end still runs with the options the
+// tests run under.
+TEST(Sanitizers, BlocksLeftAtTheEndAreReported) {
+#if !defined(TARVEK_ASAN)
+  GTEST_SKIP() << "not a sanitizer build";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LeakAndExit(), [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; },
+              "LeakSanitizer: detected memory leaks");
 #endif
 }
 
