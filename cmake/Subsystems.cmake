@@ -150,15 +150,19 @@ set(TARVEK_TEST_SOUND "ALSOFT_DRIVERS=null;ALSOFT_LOGLEVEL=0")
 # libraries (the GL driver's, the sound library's) from its own record of
 # __tls_get_addr calls, which with this C library may hold a bogus range:
 # the leak check at a process's exit then sometimes crashes ("Tracer caught
-# signal 11") after every test passed. Without that record the blocks are
-# still found, as heap blocks the thread's descriptor points to; the engine's
-# own thread-local data is static.
+# signal 11") after every test passed. The engine's own thread-local data is
+# static, and the whole sanitizer suite runs without that record with no
+# leak reported.
 set(TARVEK_TEST_SANITIZER "")
 if(TARVEK_ASAN)
   set(TARVEK_TEST_SANITIZER "ASAN_OPTIONS=intercept_tls_get_addr=0")
 endif()
 
 function(tarvek_add_tests)
+  set(test_pch OFF)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(test_pch ON)
+  endif()
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   if(support)
@@ -169,7 +173,7 @@ function(tarvek_add_tests)
     # Not with clang: its precompiled header holds the checkout's absolute
     # path, so the compiler cache could not reuse any test object in another
     # checkout (a batch of test files parses the headers once anyway).
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(test_pch)
       target_precompile_headers(test_support PRIVATE
         <gtest/gtest.h> <algorithm> <cmath> <cstdlib> <cstring> <functional>
         <memory> <string> <vector>)
@@ -193,7 +197,7 @@ function(tarvek_add_tests)
     tarvek_test_flags(${sub}_tests)
     if(TARGET test_support)
       target_link_libraries(${sub}_tests PRIVATE test_support)
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      if(test_pch)
         target_precompile_headers(${sub}_tests REUSE_FROM test_support)
       endif()
     endif()
