@@ -137,6 +137,7 @@ void RunTextures(const u8* data, size_t size) {
   InputBigfile big(data, size);
   if (!big.Open()) return;
   const u8 options = big.Options();
+  TEX_InitProcedural();  // the kinds' table, as the display's start fills it
   TEX_InitList();
   GDI_tdst_DisplayData dd{};
   u32 settings = GDI_Cul_TexSettingsAtCreation & ~(0x100000u | 0x7000u | 0x8u | 0x4u);
@@ -159,6 +160,9 @@ void RunTextures(const u8* data, size_t size) {
     }
     TEX_ReleaseTexture(slot);
   }
+  // As a world's detach does: the animated textures' kind objects and
+  // pixels are given back.
+  TEX_FreeProcedural(&dd);
   GDI_gpst_CurrentDisplayData = nullptr;
   TEX_CloseList();
   TEX_FreeDescriptors();

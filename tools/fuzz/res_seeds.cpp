@@ -79,6 +79,8 @@ std::vector<Seed> TextureSeeds() {
            textool::PaletteFile(std::vector<u32>(256, 0x80112233u), 4)}},
       {0, {textool::TextureFile(textool::AnimatedData(30, {{k1, 2}, {k2, 3}}), type(9)),
            textool::TextureFile(px, type(6, 16, 4, 4)), textool::TextureFile(px, type(6, 16, 4, 4))}},
+      {0, {textool::TextureFile(textool::ProceduralData(0, 32, 16, 1, {}), type(5))}},
+      {0, {textool::TextureFile(textool::ProceduralData(1, 16, 24, 2, {}), type(5))}},
       {8, {textool::TextureFile(textool::DescriptorData(k1), type(4)),
            textool::TextureFile(textool::BmpData(3, 2, 24, bigtool::Bytes(24, 9)), type(2))}},
   };

@@ -225,6 +225,9 @@ extern float TEX_gf_AnimatedAccu;
 void TEX_AddAnimated(i16 slot, u8 frameCount, i16 timeBase, TEX_tdst_AnimFrame* frames);
 TEX_tdst_Animated* TEX_FindAnimated(i16 slot);
 void TEX_ReleaseAnimated(i16 slot);
+// Drops every animation record and its frames (the list they index is
+// closing).
+void TEX_CloseAnimated();
 TEX_tdst_Procedural* TEX_FindProcedural(i16 slot);
 
 // The kinds (their kind objects are made by TEX_CreateProcedural).

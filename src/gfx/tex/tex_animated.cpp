@@ -69,6 +69,14 @@ void TEX_ReleaseAnimated(i16 slot) {
   MEM_Free(frames);
 }
 
+void TEX_CloseAnimated() {
+  for (i32 i = 0; i < TEX_gl_NbAnimated; ++i) MEM_Free(TEX_gdst_Animated[i].dst_Frame);
+  MEM_Free(TEX_gdst_Animated);
+  TEX_gdst_Animated = nullptr;
+  TEX_gl_NbAnimated = 0;
+  TEX_gl_MaxAnimated = 0;
+}
+
 void TEX_UpdateAnimated(GDI_tdst_DisplayData*) {
   TEX_gf_AnimatedAccu += ENG_gf_FrameTime;
   const i32 ticks = static_cast<i32>(TEX_gf_AnimatedAccu * 60.0f);

@@ -149,7 +149,9 @@ u32 SpanWeight(const Span& s, u32 i) {
 
 }  // namespace
 
-u32 TEX_PixelBytes(u32 width, u32 height, u32 bpp) { return RowBytes(width, bpp) * height; }
+u64 TEX_PixelBytes(u32 width, u32 height, u32 bpp) {
+  return (static_cast<u64>(width) * bpp + 7) / 8 * height;
+}
 
 void TEX_ExpandIndexed8(u32* out, const u8* indices, u32 count, const u32* palette, u8 swap) {
   for (u32 i = 0; i < count; ++i) {
@@ -186,7 +188,9 @@ i32 TEX_ResizePow2(TEX_tdst_FileInfo* info) {
   u8* buffer = info->p_Pixels;
   u8* old = nullptr;
   if (tw * th > w * h) {
-    buffer = Alloc(TEX_PixelBytes(tw, th, bpp));
+    const u64 bytes = TEX_PixelBytes(tw, th, bpp);
+    if (bytes > 0xFFFFFFFFu) return 0;
+    buffer = Alloc(static_cast<u32>(bytes));
     old = info->p_Pixels;
   }
   const u8* src = info->p_Pixels;
@@ -234,8 +238,10 @@ i32 TEX_Resample(TEX_tdst_FileInfo* info) {
   u32 stepX = w * 256 / tw, stepY = h * 256 / th;
   if (!stepX || !stepY) return 0;
   const u32 masks[4] = {info->ul_RMask, info->ul_GMask, info->ul_BMask, info->ul_AMask};
-  u8* out = Alloc(tw * th * bytes);
-  std::memset(out, 0, tw * th * bytes);
+  const u64 outBytes = static_cast<u64>(tw) * th * bytes;
+  if (outBytes > 0xFFFFFFFFu) return 0;
+  u8* out = Alloc(static_cast<u32>(outBytes));
+  std::memset(out, 0, outBytes);
   const u8* src = info->p_Pixels;
   u64 divisor = static_cast<u64>(stepX) * stepY;
   for (u32 ty = 0; ty < th; ++ty) {

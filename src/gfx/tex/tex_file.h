@@ -164,7 +164,7 @@ i32 TEX_ResizePow2(TEX_tdst_FileInfo* info);
 i32 TEX_Resample(TEX_tdst_FileInfo* info);
 u32 TEX_NextPowerOfTwo(u32 n);
 // Bytes of width x height pixels of a depth (4-bit rows rounded up).
-u32 TEX_PixelBytes(u32 width, u32 height, u32 bpp);
+u64 TEX_PixelBytes(u32 width, u32 height, u32 bpp);
 // Bytes of an image and `levels` stored mipmap levels below it, each level
 // halved down to 1 x 1: pixels of a depth, or 4 x 4 blocks of blockBytes
 // when that is not 0.

@@ -65,6 +65,8 @@ void TEX_InitList() {
 
 void TEX_CloseList() {
   TEX_tdst_List& l = L();
+  // The animation records name rows of this list by slot.
+  TEX_CloseAnimated();
   LST_Clear(&l.st_PendingTextures);
   LST_Clear(&l.st_PendingPalettes);
   MEM_Free(l.dst_Texture);

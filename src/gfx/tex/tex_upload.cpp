@@ -153,9 +153,19 @@ void Prepare(Upload& u, i16 slot) {
       auto* frames = static_cast<TEX_tdst_AnimFrame*>(info.p_Result2);
       u32 count = info.ul_Result1 & 0xFF;
       for (u32 i = 0; i < count; ++i) {
-        frames[i].w_Slot = TEX_AddTexture(frames[i].ul_Key, 0);
-        TEX_AddTextureRef(frames[i].w_Slot);
-        u.AddWork(frames[i].w_Slot);
+        // A frame that is an animated texture itself (this one, named as
+        // its own frame, or one whose frames may name this one) would hold
+        // a reference back and keep both from ever being released: it is
+        // left out.
+        const i16 frame = TEX_AddTexture(frames[i].ul_Key, 0);
+        const TEX_tdst_Texture* ft = TEX_GetTexture(frame);
+        if (ft && (ft->uw_Flags & TEX_Cuw_Animated)) {
+          frames[i].w_Slot = -1;
+          continue;
+        }
+        frames[i].w_Slot = frame;
+        TEX_AddTextureRef(frame);
+        u.AddWork(frame);
       }
       t->w_Base = count ? frames[0].w_Slot : static_cast<i16>(-1);
       info.p_Result2 = nullptr;  // the animation record owns the frames
@@ -241,8 +251,9 @@ void LoadAndSend(Upload& u, i16 slot) {
   TEX_tdst_Texture* t = TEX_GetTexture(slot);
   TEX_tdst_FileInfo& info = u.Info(slot);
   if (info.uw_ReadFlags & TEX_Cuw_RF_Made) {
-    info.p_Pixels = static_cast<u8*>(
-        AllocZero(TEX_PixelBytes(info.uw_TargetWidth, info.uw_TargetHeight, info.uc_TargetBPP)));
+    const u64 bytes = TEX_PixelBytes(info.uw_TargetWidth, info.uw_TargetHeight, info.uc_TargetBPP);
+    if (bytes > 0xFFFFFFFFu) return;
+    info.p_Pixels = static_cast<u8*>(AllocZero(static_cast<u32>(bytes)));
   } else if (info.uc_FileType != TEX_FileType_PalettizedRef) {
     if (!TEX_ReadPixels(t->ul_Key, &info)) return;
   }

@@ -172,6 +172,34 @@ TEST(TexResample, TheLastColumnNeverSpillsIntoTheNextChannel) {
   MEM_Free(info.p_Pixels);
 }
 
+TEST(TexPixelBytes, RowsRoundUpAndLargeSizesDoNotWrap) {
+  struct Case {
+    u32 w, h, bpp;
+    u64 bytes;
+  } cases[] = {
+      {4, 2, 32, 32}, {3, 2, 24, 18}, {3, 2, 4, 4}, {1, 1, 4, 1},
+      // 65535 x 65535 at 32 bits is about 16 GiB, past any 32-bit size.
+      {65535, 65535, 32, 17179344900ull}, {65535, 65535, 4, 2147450880ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " x " << c.bpp);
+    EXPECT_EQ(TEX_PixelBytes(c.w, c.h, c.bpp), c.bytes);
+  }
+}
+
+TEST(TexResample, ATargetPastAnyBufferSizeKeepsThePixels) {
+  // 65535 x 65535 x 4 bytes is past any 32-bit size: the resample refuses
+  // and keeps the pixels it had, instead of asking for a wrapped size.
+  TEX_tdst_FileInfo info = MakeInfo(1, 1, 32, Words({0x12345678u}), 65535, 65535);
+  Set32Masks(info);
+  u8* const before = info.p_Pixels;
+  EXPECT_EQ(TEX_Resample(&info), 0);
+  EXPECT_EQ(info.p_Pixels, before);
+  EXPECT_EQ(info.uw_Width, 1);
+  EXPECT_EQ(Pixels(info, 4), Words({0x12345678u}));
+  MEM_Free(info.p_Pixels);
+}
+
 }  // namespace
 
 }  // namespace convert_test

@@ -14,6 +14,7 @@
 #include "base/log/log.h"
 #include "platform/crt.h"
 #include "platform/path.h"
+#include "support/live_blocks.h"
 #include "support/temp_dir.h"
 #include "tex/tex_writer.h"
 #include "tex_fixture.h"
@@ -36,10 +37,6 @@ class TexAnimated : public ::testing::Test {
     row_ = TEX_AddTexture(0x200, 0);
   }
   void TearDown() override {
-    for (i32 i = 0; i < TEX_gl_NbAnimated; ++i) TEX_ReleaseAnimated(TEX_gdst_Animated[i].w_Texture);
-    MEM_Free(TEX_gdst_Animated);
-    TEX_gdst_Animated = nullptr;
-    TEX_gl_NbAnimated = TEX_gl_MaxAnimated = 0;
     ENG_gf_FrameTime = 0.0f;
     env_.Down();
   }
@@ -103,6 +100,23 @@ TEST_F(TexAnimated, ReleaseFreesTheRecordForReuseAndReleasesTheFrames) {
   // 17 records grow the array by 16 twice.
   for (int i = 0; i < 16; ++i) TEX_AddAnimated(static_cast<i16>(400 + i), 0, 0, nullptr);
   EXPECT_EQ(TEX_gl_MaxAnimated, 32);
+}
+
+TEST_F(TexAnimated, ClosingTheListDropsEveryRecordAndItsFrames) {
+  env_.Down();
+  const u32 closed = test::LiveEngineBlocks();
+  env_.Up();
+  for (int i = 0; i < 3; ++i) slots_[i] = TEX_AddTexture(0x100 + i, 0);
+  row_ = TEX_AddTexture(0x200, 0);
+  TEX_AddAnimated(row_, 2, 0, Frames({1, 1}));
+  env_.Down();
+  // The records' frames and their array are given back with the list (and
+  // a record left behind would name a slot of the next list).
+  EXPECT_EQ(test::LiveEngineBlocks(), closed);
+  EXPECT_EQ(TEX_gl_NbAnimated, 0);
+  EXPECT_EQ(TEX_gdst_Animated, nullptr);
+  env_.Up();
+  EXPECT_EQ(TEX_FindAnimated(row_), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -78,9 +78,9 @@ TEST_F(TexCorrupt, DamagedTextureFilesReadOrFail) {
     info_ = {};
     if (TEX_ReadHeader(v.key, &info_, 0) && TEX_ReadPixels(v.key, &info_) && info_.p_Pixels) {
       // What a successful read hands out is as long as its sizes say.
-      u32 bytes = TEX_PixelBytes(info_.uw_Width, info_.uw_Height, info_.uc_BPP);
+      const u64 bytes = TEX_PixelBytes(info_.uw_Width, info_.uw_Height, info_.uc_BPP);
       volatile u8 sum = 0;
-      for (u32 i = 0; i < bytes; ++i) sum = sum + info_.p_Pixels[i];
+      for (u64 i = 0; i < bytes; ++i) sum = sum + info_.p_Pixels[i];
     }
   }
 }

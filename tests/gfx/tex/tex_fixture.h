@@ -35,7 +35,7 @@ inline void InstallTextureDriver(GDI_tdst_DisplayData* dd) {
     LoadedTexture l{slot, t->ul_Key, info->uw_TargetWidth, info->uw_TargetHeight, info->uc_TargetBPP,
                     info->uc_Format, info->uw_FileFlags, {}};
     if (info->p_Pixels) {
-      u32 bytes = TEX_PixelBytes(info->uw_TargetWidth, info->uw_TargetHeight, info->uc_TargetBPP);
+      const u64 bytes = TEX_PixelBytes(info->uw_TargetWidth, info->uw_TargetHeight, info->uc_TargetBPP);
       l.pixels.assign(info->p_Pixels, info->p_Pixels + bytes);
     }
     g_loaded.push_back(l);

@@ -333,6 +333,44 @@ TEST_F(TexUpload, AnAnimatedTextureRegistersAndUploadsItsFrames) {
   EXPECT_TRUE(Pending(s));  // the animated row itself has no image
 }
 
+TEST_F(TexUpload, AFrameThatIsAnAnimatedTextureIsLeftOutSoThatEveryRowIsReleased) {
+  // 0x610 names itself as a frame; 0x620 and 0x630 name each other.
+  Trailer t9;
+  t9.type = 9;
+  b_.AddFile(0x610, textool::TextureFile(textool::AnimatedData(30, {{0x610, 5}, {0x611, 6}}), t9));
+  b_.AddFile(0x611, textool::TextureFile(Words({1}), Raw(1, 1)));
+  b_.AddFile(0x620, textool::TextureFile(textool::AnimatedData(30, {{0x630, 5}}), t9));
+  b_.AddFile(0x630, textool::TextureFile(textool::AnimatedData(30, {{0x620, 5}, {0x611, 7}}), t9));
+  Open(b_);
+  const i16 a = TEX_AddTexture(0x610, 0);
+  const i16 b = TEX_AddTexture(0x620, 0);
+  TEX_AddTextureRef(a);
+  TEX_AddTextureRef(b);
+  Upload({a, b});
+  const i16 plain = TEX_FindTextureByKey(0x611)->w_Index;
+  const i16 c = TEX_FindTextureByKey(0x630)->w_Index;
+  const TEX_tdst_Animated* own = TEX_FindAnimated(a);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(own->uc_NbFrames, 2);
+  EXPECT_EQ(own->dst_Frame[0].w_Slot, -1);
+  EXPECT_EQ(own->dst_Frame[1].w_Slot, plain);
+  // The first of the pair read takes the other, still a plain row then; the
+  // other's frame back to it is left out.
+  EXPECT_EQ(TEX_FindAnimated(b)->dst_Frame[0].w_Slot, c);
+  const TEX_tdst_Animated* back = TEX_FindAnimated(c);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->dst_Frame[0].w_Slot, -1);
+  EXPECT_EQ(back->dst_Frame[1].w_Slot, plain);
+  EXPECT_EQ(TEX_RefCount(TEX_GetTexture(a)->ul_RefFlags), 1u);
+  EXPECT_EQ(TEX_RefCount(TEX_GetTexture(plain)->ul_RefFlags), 2u);
+
+  TEX_ReleaseTexture(a);
+  TEX_ReleaseTexture(b);
+  for (u32 key : {0x610u, 0x611u, 0x620u, 0x630u}) EXPECT_EQ(TEX_FindTextureByKey(key), nullptr) << std::hex << key;
+  EXPECT_EQ(TEX_FindAnimated(a), nullptr);
+  EXPECT_EQ(TEX_FindAnimated(c), nullptr);
+}
+
 TEST_F(TexUpload, TexturesThatStayPalettizedAreOfferedToTheAlternativeEntryFirst) {
   b_.AddFile(0x700, textool::TextureFile({1}, Raw(1, 1, 64, TEX_Cuw_FF_StayPalettized)));
   b_.AddFile(0x701, textool::TextureFile({2}, Raw(1, 1, 64, TEX_Cuw_FF_StayPalettized)));
