@@ -133,21 +133,19 @@ class DemoSaveRun : public ::testing::Test {
   // Until the game shows the page once more than it had: its log line (a
   // key sent before it would reach the page under it, or none), then its
   // heading's text on the screen and, unless the page stands over the world
-  // (which may move under it), two captures in a row alike.
+  // (which may move under it), settled (test::SettleCheck).
   bool WaitForPage(const std::string& page, bool overWorld = false, int polls = -1) {
     const int seen = shown_[page];
     // The heading's rows across the page: a message box centres its text
     // on a narrow box.
     const test::PageBox box = test::HeadingOf(page), heading = {0, box.top, 640, box.bottom};
-    std::vector<bool> last;
+    test::SettleCheck settle;
     const bool shown = WaitFor([&] {
       if (ShownCount(page) <= seen) return false;
       Image im;
       if (!Capture(&im)) return false;
-      const std::vector<bool> cells = test::LitCells(im);
-      const bool settled = test::TextRowsIn(im, heading) >= 4 && (overWorld || cells == last);
-      last = cells;
-      return settled;
+      const bool settled = settle.Settled(test::LitCells(im));
+      return test::TextRowsIn(im, heading) >= 4 && (overWorld || settled);
     }, polls);
     if (shown) shown_[page] = ShownCount(page);
     if (!shown && polls < 0) Keep(page);

@@ -137,20 +137,20 @@ class FrontEndWindow : public ::testing::Test {
   }
 
   // Waits (for up to 300 captures) until the screen shows the page: its
-  // heading lit, the lit parts no longer those of the page before, and two
-  // captures in a row alike (the page has settled).
+  // heading lit, the lit parts no longer those of the page before, and the
+  // page settled (test::SettleCheck).
   bool WaitForPage(const std::string& page, const std::vector<bool>& before, Image* out) {
     const Box heading = HeadingOf(page);
-    std::vector<bool> last;
+    test::SettleCheck settle;
     for (int i = 0; i < 300 && GameRunning(); ++i) {
       Image im;
       if (Capture(&im)) {
         const std::vector<bool> cells = LitCells(im);
-        if (LitIn(im, heading) > 20 && Differing(cells, before) > 0 && cells == last) {
+        const bool settled = settle.Settled(cells);
+        if (LitIn(im, heading) > 20 && Differing(cells, before) > 0 && settled) {
           *out = im;
           return true;
         }
-        last = cells;
       }
       std::this_thread::sleep_for(100ms);
     }

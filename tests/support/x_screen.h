@@ -50,6 +50,25 @@ int TextRowsIn(const Image& im, PageBox b);
 // shows, whatever the screen's size.
 std::vector<bool> LitCells(const Image& im);
 int Differing(const std::vector<bool>& a, const std::vector<bool>& b);
+
+// Whether a page has settled: its lit cells are those of one of the last
+// few captures. Not only the one before: a page whose edit box has the
+// focus blinks its caret, and two captures in a row may fall in opposite
+// phases of the blink however the polls are timed; of five captures of a
+// cycle of at most four looks, two are alike.
+class SettleCheck {
+ public:
+  bool Settled(const std::vector<bool>& cells) {
+    bool seen = false;
+    for (const std::vector<bool>& c : recent_) seen = seen || c == cells;
+    recent_.push_back(cells);
+    if (recent_.size() > 4) recent_.erase(recent_.begin());
+    return seen;
+  }
+
+ private:
+  std::vector<std::vector<bool>> recent_;
+};
 // The front-end page's heading: its "Title" text, or a box's "Text".
 PageBox HeadingOf(const std::string& page);
 

@@ -7,6 +7,7 @@
 
 #include "base/memory/allocator.h"
 #include "gfx/tex/tex_file.h"
+#include "support/live_blocks.h"
 
 namespace convert_test {
 
@@ -94,6 +95,7 @@ TEST(TexResizePow2, HalvesAndDoublesAsTheTablesSay) {
       // Indices keep the first pixel of each pair.
       {"8 halve width", 4, 1, 8, {1, 2, 3, 4}, 2, 1, {1, 3}},
       {"8 halve height", 1, 4, 8, {1, 2, 3, 4}, 1, 2, {1, 3}},
+      {"8 halve width of two rows", 4, 2, 8, {1, 2, 3, 4, 5, 6, 7, 8}, 2, 2, {1, 3, 5, 7}},
       {"4 halve width", 4, 1, 4, {0x12, 0x34}, 2, 1, {0x13}},
       // Doubling repeats pixels; a 4-bit pixel i becomes the byte i * 17.
       {"4 double width", 2, 1, 4, {0x5A}, 4, 1, {0x55, 0xAA}},
@@ -124,6 +126,15 @@ TEST(TexResizePow2, DeclinesSizesThatAreNotPowersOfTwoAndOtherDepths) {
     EXPECT_EQ(info.uw_Width, c.w);
     MEM_Free(info.p_Pixels);
   }
+}
+
+TEST(TexResample, TheOldPixelsAreGivenBack) {
+  TEX_tdst_FileInfo info = MakeInfo(2, 2, 32, Words({1, 2, 3, 4}), 1, 1);
+  Set32Masks(info);
+  const u32 blocks = test::LiveEngineBlocks();
+  ASSERT_EQ(TEX_Resample(&info), 1);
+  EXPECT_EQ(test::LiveEngineBlocks(), blocks);  // one buffer for another
+  MEM_Free(info.p_Pixels);
 }
 
 TEST(TexResample, WeightsCoveredSourcePixelsByTheirFraction) {
