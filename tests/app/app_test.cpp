@@ -231,7 +231,7 @@ TEST_F(WindowProc, TypedLettersKeepTheShiftOfTheirOwnEvent) {
     if (c.shift) key(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT);
     key(SDL_KEYDOWN, SDLK_d, mod);
     if (c.shiftUpFirst) key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
-    key(SDL_KEYUP, SDLK_d, c.shiftUpFirst ? KMOD_NONE : mod);
+    key(SDL_KEYUP, SDLK_d, c.shiftUpFirst ? static_cast<Uint16>(KMOD_NONE) : mod);
     if (c.shift && !c.shiftUpFirst) key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
     plat::PumpMessages();  // the whole batch at once
     EXPECT_EQ(host.menuCalls, c.sent) << c.what;

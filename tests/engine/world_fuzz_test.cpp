@@ -39,8 +39,6 @@ Live LiveEngineMemory() {
   return live;
 }
 
-void PrintTo(const Live& l, std::ostream* os) { *os << l.blocks << " blocks, " << l.bytes << " bytes"; }
-
 TEST(WorldFuzz, TheDemoWorldLoadsRunsAndLoadsAgain) {
   bigtest::PrepareStops();
   const std::vector<u8> demo = tools::DemoBigfile(true);

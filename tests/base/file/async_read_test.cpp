@@ -180,7 +180,9 @@ TEST(DiskCacheTest, AcquireTellsACachedBlockFromANewOne) {
           EXPECT_EQ(b->index, st.index);
           // A block given a new key claims none of its old bytes; the
           // reader fills it.
-          if (!cached) EXPECT_EQ(b->validBytes, 0u);
+          if (!cached) {
+            EXPECT_EQ(b->validBytes, 0u);
+          }
           b->validBytes = 128;
           // The key is found again, and holds the one block.
           zor::DiskCacheBlock* again = cache.Lookup(st.file, st.index);
