@@ -333,6 +333,27 @@ TEST_F(TexUpload, AnAnimatedTextureRegistersAndUploadsItsFrames) {
   EXPECT_TRUE(Pending(s));  // the animated row itself has no image
 }
 
+TEST_F(TexUpload, AProceduralTextureRegistersWithItsSizeAndSendsZeroedPixels) {
+  TEX_InitProcedural();
+  Trailer t5;
+  t5.type = 5;
+  b_.AddFile(0x640, textool::TextureFile(textool::ProceduralData(0, 24, 16, 2, {}), t5));
+  Open(b_);
+  const i16 s = TEX_AddTexture(0x640, 0);
+  Upload({s});
+  const TEX_tdst_Procedural* p = TEX_FindProcedural(s);
+  ASSERT_NE(p, nullptr);
+  // The record takes the row's size as the file gives it.
+  EXPECT_EQ(p->uw_Width, 24);
+  EXPECT_EQ(p->uw_Height, 16);
+  EXPECT_EQ(p->pst_Kind, &TEX_gast_ProceduralKinds[2]);
+  ASSERT_EQ(g_loaded.size(), 1u);
+  EXPECT_EQ(g_loaded[0].width, 24);
+  EXPECT_EQ(g_loaded[0].height, 16);
+  EXPECT_EQ(g_loaded[0].pixels, Bytes(24 * 16 * 4, 0));
+  TEX_FreeProcedural(&env_.dd_);
+}
+
 TEST_F(TexUpload, AFrameThatIsAnAnimatedTextureIsLeftOutSoThatEveryRowIsReleased) {
   // 0x610 names itself as a frame; 0x620 and 0x630 name each other.
   Trailer t9;
