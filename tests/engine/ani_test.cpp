@@ -17,6 +17,7 @@
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/gro.h"
 #include "gfx/light/light_vertex.h"
+#include "support/live_blocks.h"
 
 namespace ani_test {
 
@@ -486,18 +487,8 @@ TEST_F(BoneVisuals, FileRecordsReplaceMatchingVisuals) {
 // releases the skeleton being walked, or another listing bones already
 // removed. Each group is walked and freed once and each bone removed once;
 // under the sanitizer a second walk reads freed memory.
-// Blocks alive in the default allocator (its pool and its packed allocator).
-u32 LiveBlocks() {
-  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
-  EXPECT_NE(hybrid, nullptr);
-  u32 n = 0;
-  for (int i = 0; hybrid && i < 2; ++i) {
-    Allocator* a = hybrid->GetEntry(i).allocator;
-    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
-    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
-  }
-  return n;
-}
+// Blocks alive in the default allocator.
+u32 LiveBlocks() { return test::LiveEngineBlocks(); }
 
 // The records no bone takes are freed with the list; a taken one replaces
 // the bone's visual, which is freed in its place.

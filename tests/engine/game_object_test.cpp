@@ -13,23 +13,14 @@
 #include "gfx/gro/gro.h"
 #include "modifiers/mdf/mdf_swing.h"
 #include "engine/world/world.h"
+#include "support/live_blocks.h"
 
 namespace game_object_test {
 
 namespace {
 
-// Blocks alive in the default allocator (its pool and its packed allocator).
-u32 LiveBlocks() {
-  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
-  EXPECT_NE(hybrid, nullptr);
-  u32 n = 0;
-  for (int i = 0; i < 2; ++i) {
-    Allocator* a = hybrid->GetEntry(i).allocator;
-    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
-    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
-  }
-  return n;
-}
+// Blocks alive in the default allocator.
+u32 LiveBlocks() { return test::LiveEngineBlocks(); }
 
 bool IsIdentity(const MATH_tdst_Matrix& m) {
   const float* f = MATH_pf_Floats(&m);

@@ -23,6 +23,7 @@
 #include "modifiers/mdf/mdf.h"
 #include "modifiers/mdf/mdf_swing.h"
 #include "modifiers/mdf/mdf_types.h"
+#include "support/live_blocks.h"
 
 namespace swing {
 
@@ -37,18 +38,8 @@ inline MATH_tdst_Matrix At(float x, float y, float z) {
   return m;
 }
 
-// Blocks alive in the default allocator (its pool and its packed allocator).
-inline u32 LiveBlocks() {
-  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
-  EXPECT_NE(hybrid, nullptr);
-  u32 n = 0;
-  for (int i = 0; i < 2; ++i) {
-    Allocator* a = hybrid->GetEntry(i).allocator;
-    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
-    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
-  }
-  return n;
-}
+// Blocks alive in the default allocator.
+inline u32 LiveBlocks() { return test::LiveEngineBlocks(); }
 
 inline void ExpectVec(const V& v, float x, float y, float z, float tol = 1e-5f) {
   EXPECT_NEAR(v.x, x, tol);

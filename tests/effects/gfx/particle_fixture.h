@@ -23,6 +23,7 @@
 #include "gfx/geo/geo.h"
 #include "gfx/gro/gro.h"
 #include "platform/crt.h"
+#include "support/live_blocks.h"
 
 namespace particle_test {
 
@@ -136,18 +137,8 @@ class ParticleTest : public ::testing::Test {
   i32 savedRunning_ = 0;
 };
 
-// Blocks alive in the default allocator (its pool and its packed allocator).
-inline u32 LiveBlocks() {
-  auto* hybrid = dynamic_cast<HybridAllocator*>(MEM_GetDefaultAllocator());
-  EXPECT_NE(hybrid, nullptr);
-  u32 n = 0;
-  for (int i = 0; i < 2; ++i) {
-    Allocator* a = hybrid->GetEntry(i).allocator;
-    if (auto* pool = dynamic_cast<PoolAllocator*>(a)) n += pool->Totals().curAllocations;
-    if (auto* packed = dynamic_cast<PackedAllocator*>(a)) n += packed->Stats().curAllocations;
-  }
-  return n;
-}
+// Blocks alive in the default allocator.
+inline u32 LiveBlocks() { return test::LiveEngineBlocks(); }
 
 // r() of the runtime generator as the effects draw it.
 inline float R01() { return static_cast<float>(plat::Rand()) / 32767.0f; }
