@@ -7,9 +7,6 @@
 
 #include "ani/ani_writer.h"
 #include "base/memory/allocator.h"
-#include "base/memory/hybrid_allocator.h"
-#include "base/memory/packed_allocator.h"
-#include "base/memory/pool_allocator.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"

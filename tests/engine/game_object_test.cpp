@@ -4,9 +4,6 @@
 #include <cstring>
 
 #include "base/memory/allocator.h"
-#include "base/memory/hybrid_allocator.h"
-#include "base/memory/packed_allocator.h"
-#include "base/memory/pool_allocator.h"
 #include "collision/col/col.h"
 #include "engine/obj/obj.h"
 #include "engine/obj/wind_receiver.h"
