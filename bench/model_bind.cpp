@@ -23,8 +23,8 @@
 #include "base/bigfile/bigfile.h"
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
-#include "models/models.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/runtime/models.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "base/loader/loa_read.h"
 #include "base/loader/loader.h"
 #include "bigfile/big_writer.h"
+#include "engine/world/world.h"
 #include "platform/message_box.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +67,9 @@ class BigTest : public ::testing::Test {
   void TearDown() override {
     LOA_EndSpeedMode();
     if (opened_) BIG_Close();
+    // The text banks of a world loaded from that bigfile are keyed in it: a
+    // later language change must not ask the closed file for them.
+    WOR_gul_CurrentTextKey = 0xFFFFFFFFu;
     LOA_CloseTables();
     LOA_ResetHandles();
     // Later tests (world close) depend on the flag: it is given back.

@@ -24,9 +24,9 @@
 #include "demo/demo_lever.h"
 #include "demo_hero_world.h"
 #include "engine/obj/obj.h"
-#include "models/call_log.h"
-#include "models/selun/selun.h"
-#include "models/selun_order_trigger/selun_order_trigger.h"
+#include "models/runtime/call_log.h"
+#include "models/companion/selun/selun.h"
+#include "models/companion/selun_order_trigger/selun_order_trigger.h"
 
 namespace demo_companion_test {
 

@@ -13,10 +13,10 @@
 #include "demo/demo_lever.h"
 #include "demo_hero_world.h"
 #include "engine/obj/obj.h"
-#include "models/call_log.h"
-#include "models/io_door/io_door.h"
-#include "models/io_listener_hub/io_listener_hub.h"
-#include "models/io_pressure_plate/io_pressure_plate.h"
+#include "models/runtime/call_log.h"
+#include "models/mechanisms/io_door/io_door.h"
+#include "models/mechanisms/io_listener_hub/io_listener_hub.h"
+#include "models/mechanisms/io_pressure_plate/io_pressure_plate.h"
 
 namespace demo_door_test {
 

@@ -27,8 +27,8 @@
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
 #include "input/gamepads_writer.h"
-#include "models/models.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/runtime/models.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 #include "platform/crt.h"
 #include "platform/input_scripted.h"
 

@@ -9,8 +9,8 @@
 #include "gfx/gro/gro.h"
 #include "gfx/tex/tex.h"
 #include "demo_interface_run.h"
-#include "models/tarvek/tarvek.h"
-#include "models/tarvek/tarvek_hurt.h"
+#include "models/hero/tarvek/tarvek.h"
+#include "models/hero/tarvek/tarvek_hurt.h"
 
 namespace demo_hud_test {
 

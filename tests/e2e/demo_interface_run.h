@@ -23,7 +23,7 @@
 #include "base/loader/loader.h"
 #include "demo/demo_interface.h"
 #include "effects/gfx/gfx_screen_set.h"
-#include "models/game_interface/game_interface.h"
+#include "models/managers/game_interface/game_interface.h"
 #include "demo/demo_tree.h"
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
@@ -35,9 +35,9 @@
 #include "input/gamepads_writer.h"
 #include "menu/igm/igm_manager.h"
 #include "demo/demo_global.h"
-#include "models/menus/menus.h"
-#include "models/models.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/managers/menus/menus.h"
+#include "models/runtime/models.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 #include "platform/input_scripted.h"
 
 namespace demotest {

@@ -16,10 +16,10 @@
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
-#include "models/io_effect_trigger/io_effect_trigger.h"
-#include "models/io_listener_hub/io_listener_hub.h"
-#include "models/io_rotating_lever/io_rotating_lever.h"
-#include "models/io_target_list/io_target_list.h"
+#include "models/mechanisms/io_effect_trigger/io_effect_trigger.h"
+#include "models/mechanisms/io_listener_hub/io_listener_hub.h"
+#include "models/mechanisms/io_rotating_lever/io_rotating_lever.h"
+#include "models/mechanisms/io_target_list/io_target_list.h"
 
 namespace demo_lever_test {
 

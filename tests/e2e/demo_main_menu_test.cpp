@@ -20,8 +20,8 @@
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
-#include "models/main_menu/main_menu.h"
-#include "models/save_point/save_point.h"
+#include "models/managers/main_menu/main_menu.h"
+#include "models/managers/save_point/save_point.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 

@@ -20,8 +20,8 @@
 #include "demo/demo_checkpoint.h"
 #include "demo/demo_global.h"
 #include "demo_hero_world.h"
-#include "models/global/global.h"
-#include "models/tarvek/tarvek.h"
+#include "models/managers/global/global.h"
+#include "models/hero/tarvek/tarvek.h"
 #include "platform/p32.h"
 
 namespace demo_random_pad_test {

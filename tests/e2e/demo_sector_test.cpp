@@ -14,9 +14,9 @@
 #include "demo/demo_sector.h"
 #include "demo_hero_world.h"
 #include "engine/obj/obj.h"
-#include "models/message_switch/message_switch.h"
-#include "models/sector/sector.h"
-#include "models/sector_manager/sector_manager.h"
+#include "models/level/message_switch/message_switch.h"
+#include "models/managers/sector/sector.h"
+#include "models/managers/sector_manager/sector_manager.h"
 
 namespace demo_sector_test {
 

@@ -12,7 +12,7 @@
 #include "engine/eng/eng.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
-#include "models/shuttle/shuttle.h"
+#include "models/mechanisms/shuttle/shuttle.h"
 
 namespace demo_shuttle_test {
 

@@ -15,8 +15,8 @@
 #include "engine/obj/obj.h"
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
-#include "models/actor_models/actor_models.h"
-#include "models/sand_man/sand_man_vars.h"
+#include "models/managers/actor_models/actor_models.h"
+#include "models/enemies/sand_man/sand_man_vars.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 

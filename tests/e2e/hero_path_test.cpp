@@ -35,8 +35,8 @@
 #include "engine/world/world.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
-#include "models/models.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/runtime/models.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 #include "platform/input_scripted.h"
 #include "platform/pending_trace.h"
 

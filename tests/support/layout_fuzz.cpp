@@ -6,8 +6,8 @@
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
 #include "engine/obj/obj.h"
-#include "models/actor_list/actor_list.h"
-#include "models/models.h"
+#include "models/managers/actor_list/actor_list.h"
+#include "models/runtime/models.h"
 #include "support/models_fuzz.h"
 
 namespace layoutfuzz {

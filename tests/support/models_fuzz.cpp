@@ -19,8 +19,8 @@
 #include "engine/obj/obj.h"
 #include "base/clock/engine_clock.h"
 #include "collision/col/col_pass.h"
-#include "models/tarvek/tarvek.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/hero/tarvek/tarvek.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 #include "support/fuzz_stop.h"
 
 namespace modfuzz {

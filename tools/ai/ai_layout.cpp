@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "models/tarvek/tarvek_vars.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 
 namespace aitool {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai/ai_writer.h"
-#include "models/models.h"
+#include "models/runtime/models.h"
 
 namespace aitool {
 

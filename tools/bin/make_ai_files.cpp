@@ -22,7 +22,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "demo/demo_parts.h"
 #include "demo/demo_tree.h"
 #include "gao/gao_writer.h"
-#include "models/camera/camera.h"
-#include "models/camera_manager/camera_manager.h"
-#include "models/camera_zone/camera_zone.h"
+#include "models/camera/camera/camera.h"
+#include "models/camera/camera_manager/camera_manager.h"
+#include "models/camera/camera_zone/camera_zone.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_CameraLinkTable, MOD_gst_CameraManagerLinkTable, MOD_gst_CameraZoneLinkTable;
 

@@ -9,8 +9,8 @@
 #include "ai/ai_writer.h"
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
-#include "models/save_point/save_point.h"
-#include "models/sector/sector.h"
+#include "models/managers/save_point/save_point.h"
+#include "models/managers/sector/sector.h"
 
 namespace tools {
 

@@ -15,8 +15,8 @@
 #include "demo/demo_tree.h"
 #include "gao/gao_writer.h"
 #include "grid/grid_writer.h"
-#include "models/selun/selun.h"
-#include "models/selun_order_trigger/selun_order_trigger.h"
+#include "models/companion/selun/selun.h"
+#include "models/companion/selun_order_trigger/selun_order_trigger.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SelunLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_SelunOrderTriggerLinkTable;

@@ -7,8 +7,8 @@
 #include "col/col_writer.h"
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
-#include "models/io_door/io_door.h"
-#include "models/io_pressure_plate/io_pressure_plate.h"
+#include "models/mechanisms/io_door/io_door.h"
+#include "models/mechanisms/io_pressure_plate/io_pressure_plate.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_PressurePlateLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_DoorLinkTable;

@@ -8,7 +8,7 @@
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
 #include "ai/interp/ai_records.h"
-#include "models/global/global.h"
+#include "models/managers/global/global.h"
 
 namespace tools {
 

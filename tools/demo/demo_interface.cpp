@@ -10,9 +10,9 @@
 #include "gao/gao_writer.h"
 #include "geo/geo_writer.h"
 #include "mat/mat_writer.h"
-#include "models/game_interface/game_interface.h"
+#include "models/managers/game_interface/game_interface.h"
 #include "tex/tex_writer.h"
-#include "models/menus/menus.h"
+#include "models/managers/menus/menus.h"
 
 namespace tools {
 

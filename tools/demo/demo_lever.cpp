@@ -13,10 +13,10 @@
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"
 #include "mat/mat_writer.h"
-#include "models/io_effect_trigger/io_effect_trigger.h"
-#include "models/io_listener_hub/io_listener_hub.h"
-#include "models/io_rotating_lever/io_rotating_lever.h"
-#include "models/io_target_list/io_target_list.h"
+#include "models/mechanisms/io_effect_trigger/io_effect_trigger.h"
+#include "models/mechanisms/io_listener_hub/io_listener_hub.h"
+#include "models/mechanisms/io_rotating_lever/io_rotating_lever.h"
+#include "models/mechanisms/io_target_list/io_target_list.h"
 #include "tex/tex_writer.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_ListenerHubLinkTable;

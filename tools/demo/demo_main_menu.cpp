@@ -9,7 +9,7 @@
 #include "demo/demo_interface.h"
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
-#include "models/main_menu/main_menu.h"
+#include "models/managers/main_menu/main_menu.h"
 #include "world/world_writer.h"
 
 namespace tools {

@@ -10,7 +10,7 @@
 #include "ai/ai_writer.h"
 #include "demo/demo_mesh.h"
 #include "gao/gao_writer.h"
-#include "models/models.h"
+#include "models/runtime/models.h"
 #include "platform/types.h"
 
 namespace tools {

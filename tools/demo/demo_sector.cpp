@@ -7,9 +7,9 @@
 #include "ai/ai_writer.h"
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
-#include "models/message_switch/message_switch.h"
-#include "models/sector/sector.h"
-#include "models/sector_manager/sector_manager.h"
+#include "models/level/message_switch/message_switch.h"
+#include "models/managers/sector/sector.h"
+#include "models/managers/sector_manager/sector_manager.h"
 
 namespace tools {
 

@@ -4,7 +4,7 @@
 #include "ai/ai_writer.h"
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
-#include "models/shuttle/shuttle.h"
+#include "models/mechanisms/shuttle/shuttle.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_ShuttleLinkTable;
 

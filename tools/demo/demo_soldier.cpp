@@ -13,11 +13,11 @@
 #include "demo/demo_tree.h"
 #include "eve/eve_writer.h"
 #include "gao/gao_writer.h"
-#include "models/actor_list/actor_list_vars.h"
-#include "models/actor_list/matrix_layout_vars.h"
-#include "models/actor_manager/actor_manager.h"
-#include "models/navigation/navigation.h"
-#include "models/sand_man/sand_man_vars.h"
+#include "models/managers/actor_list/actor_list_vars.h"
+#include "models/managers/actor_list/matrix_layout_vars.h"
+#include "models/managers/actor_manager/actor_manager.h"
+#include "models/managers/navigation/navigation.h"
+#include "models/enemies/sand_man/sand_man_vars.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_ActorListLinkTable;

@@ -5,7 +5,7 @@
 #include "ai/ai_layout.h"
 #include "demo/demo_parts.h"
 #include "gao/gao_writer.h"
-#include "models/sound_set/sound_set.h"
+#include "models/hero/sound_set/sound_set.h"
 
 namespace tools {
 

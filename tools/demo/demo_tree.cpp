@@ -10,7 +10,7 @@
 #include "demo/demo_camera.h"
 #include "demo/demo_checkpoint.h"
 #include "demo/demo_main_menu.h"
-#include "models/game_state/game_state.h"
+#include "models/managers/game_state/game_state.h"
 #include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
 #include "demo/demo_sound.h"
@@ -53,8 +53,8 @@
 #include "video/movie_writer.h"
 #include "world/world_writer.h"
 #include "ai/interp/ai_records.h"
-#include "models/models.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/runtime/models.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 
 namespace tools {
 

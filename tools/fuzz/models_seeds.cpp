@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ai/ai_layout.h"
-#include "models/tarvek/tarvek_vars.h"
+#include "models/hero/tarvek/tarvek_vars.h"
 
 namespace modelseeds {
 
@@ -29,7 +29,7 @@ std::vector<std::vector<u8>> HeroVarsSeeds() {
 
 }  // namespace modelseeds
 
-#include "models/actor_list/actor_list.h"
+#include "models/managers/actor_list/actor_list.h"
 
 namespace modelseeds {
 

@@ -22,7 +22,7 @@
 #include "gfx/gdi/gdi.h"
 #include "menu/igm/igm_manager.h"
 #include "menu/mnu/menu_system.h"
-#include "models/models.h"
+#include "models/runtime/models.h"
 #include "modifiers/mdf/mdf.h"
 #include "sound/sndi/sndi.h"
 

@@ -1,0 +1,40 @@
+// The sand bird's rows of the model link table.
+#include "models/runtime/models.h"
+#include "models/enemies/sand_bird/sand_bird.h"
+
+const MOD_tdst_LinkRow MOD_gast_SandBirdLinks[] = {
+    {531, SANDBIRD_C_KeyInit, false, MOD_Native<SandBird_Init>, "SandBird_Init"},
+    {532, SANDBIRD_C_KeyJoinActorList, false, MOD_Native<SandBird_JoinActorList>, "SandBird_JoinActorList"},
+    {533, SANDBIRD_C_KeyLeaveActorLists, false, MOD_Native<SandBird_LeaveActorLists>, "SandBird_LeaveActorLists"},
+    {534, SANDBIRD_C_KeyFlyToWaypoint, false, MOD_Native<SandBird_bhv_FlyToWaypoint>, "SandBird_bhv_FlyToWaypoint"},
+    {535, SANDBIRD_C_KeyPerchIdle, false, MOD_Native<SandBird_bhv_PerchIdle>, "SandBird_bhv_PerchIdle"},
+    {536, SANDBIRD_C_KeyUpdate, false, MOD_Native<SandBird_Update>, "SandBird_Update"},
+    {537, SANDBIRD_C_KeyFallDead, false, MOD_Native<SandBird_bhv_FallDead>, "SandBird_bhv_FallDead"},
+    {538, SANDBIRD_C_KeyEndDeath, false, MOD_Native<SandBird_bhv_EndDeath>, "SandBird_bhv_EndDeath"},
+    {539, SANDBIRD_C_KeyReadMessages, false, MOD_Native<SandBird_ReadMessages>, "SandBird_ReadMessages"},
+    {540, SANDBIRD_C_KeyCloseIn, false, MOD_Native<SandBird_bhv_CloseIn>, "SandBird_bhv_CloseIn"},
+    {541, SANDBIRD_C_KeyDive, false, MOD_Native<SandBird_bhv_Dive>, "SandBird_bhv_Dive"},
+    {542, SANDBIRD_C_KeyApproach, false, MOD_Native<SandBird_bhv_Approach>, "SandBird_bhv_Approach"},
+    {543, SANDBIRD_C_KeyDestroyLater, false, MOD_Native<SandBird_bhv_DestroyLater>, "SandBird_bhv_DestroyLater"},
+    {544, SANDBIRD_C_KeyTakeOffDelay, false, MOD_Native<SandBird_bhv_TakeOffDelay>, "SandBird_bhv_TakeOffDelay"},
+    {545, SANDBIRD_C_KeyReportOnly, false, MOD_Native<SandBird_ReportOnly>, "SandBird_ReportOnly"},
+    {546, SANDBIRD_C_KeyHoverAttack, false, MOD_Native<SandBird_bhv_HoverAttack>, "SandBird_bhv_HoverAttack"},
+    {547, SANDBIRD_C_KeyDiveMissed, false, MOD_Native<SandBird_bhv_DiveMissed>, "SandBird_bhv_DiveMissed"},
+    {548, SANDBIRD_C_KeyHurtReaction, false, MOD_Native<SandBird_bhv_HurtReaction>, "SandBird_bhv_HurtReaction"},
+    {549, SANDBIRD_C_KeyGetUp, false, MOD_Native<SandBird_bhv_GetUp>, "SandBird_bhv_GetUp"},
+    {550, SANDBIRD_C_KeyLieOnGround, false, MOD_Native<SandBird_bhv_LieOnGround>, "SandBird_bhv_LieOnGround"},
+    {551, SANDBIRD_C_KeyRetrieved, false, MOD_Native<SandBird_bhv_Retrieved>, "SandBird_bhv_Retrieved"},
+    {552, SANDBIRD_C_KeyKnockedDown, false, MOD_Native<SandBird_bhv_KnockedDown>, "SandBird_bhv_KnockedDown"},
+    {553, SANDBIRD_C_KeyRepulsed, false, MOD_Native<SandBird_bhv_Repulsed>, "SandBird_bhv_Repulsed"},
+    {554, SANDBIRD_C_KeyRetrievedStanding, false, MOD_Native<SandBird_bhv_RetrievedStanding>, "SandBird_bhv_RetrievedStanding"},
+    {555, SANDBIRD_C_KeyWallingAttackEnd, false, MOD_Native<SandBird_bhv_WallingAttackEnd>, "SandBird_bhv_WallingAttackEnd"},
+    {556, SANDBIRD_C_KeyDeadOnGround, false, MOD_Native<SandBird_bhv_DeadOnGround>, "SandBird_bhv_DeadOnGround"},
+    {557, SANDBIRD_C_KeySpawnDeathDouble, false, MOD_Native<SandBird_bhv_SpawnDeathDouble>, "SandBird_bhv_SpawnDeathDouble"},
+    {558, SANDBIRD_C_KeyChase, false, MOD_Native<SandBird_bhv_Chase>, "SandBird_bhv_Chase"},
+    {559, SANDBIRD_C_KeyWallAttack, false, MOD_Native<SandBird_bhv_WallAttack>, "SandBird_bhv_WallAttack"},
+    {560, SANDBIRD_C_KeyPerchProbe, false, MOD_Native<SandBird_bhv_PerchProbe>, "SandBird_bhv_PerchProbe"},
+    {561, SANDBIRD_C_KeyPerchPoke, false, MOD_Native<SandBird_bhv_PerchPoke>, "SandBird_bhv_PerchPoke"},
+    {562, SANDBIRD_C_KeyStepBack, false, MOD_Native<SandBird_bhv_StepBack>, "SandBird_bhv_StepBack"},
+    {563, SANDBIRD_C_KeyPoked, false, MOD_Native<SandBird_bhv_Poked>, "SandBird_bhv_Poked"},
+};
+MOD_LINK_TABLE(SandBird, MOD_gast_SandBirdLinks);

@@ -1,8 +1,0 @@
-// A point of interest (model InterestPoint): on and off the actor list's
-// table of interest points; the companion forgets it when it leaves.
-#pragma once
-#include "models/models.h"
-
-// Rows 680 and 681 (on the current object).
-int InterestPoint_Unregister();
-int InterestPoint_Register();

@@ -1,7 +1,0 @@
-// An object that leaves orders with the companion (model OrderObject): its
-// withdrawal from her order slots.
-#pragma once
-#include "models/models.h"
-
-// Row 685 (on the current object).
-int OrderObject_Withdraw();

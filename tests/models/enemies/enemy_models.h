@@ -1,0 +1,51 @@
+// The two enemy models the hero and the managers fight, as files of a test's
+// bigfile: the soldier and the bird, each with its model's variables, one
+// instance file each. Objects running them answer the actor-model questions
+// through their models.
+#pragma once
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ai/ai_layout.h"
+#include "ai/ai_writer.h"
+#include "bigfile/big_writer.h"
+#include "engine/obj/obj.h"
+#include "models/enemies/sand_bird/sand_bird.h"
+#include "models/enemies/sand_man/sand_man_vars.h"
+
+namespace enemytest {
+
+constexpr u32 kSoldierModel = 0x320007afu, kSoldierVars = 0x6E3F0001u, kSoldierInstance = 0x6E3F0002u;
+constexpr u32 kBirdModel = 0x33000908u, kBirdVars = 0x6E3F0003u, kBirdInstance = 0x6E3F0004u;
+// The soldier's variable that the hero reads as its interaction kind.
+constexpr u32 kSoldierInteractionKind = 2176;
+
+inline void AddEnemyModels(bigtool::BigFileBuilder& b) {
+  std::string error;
+  aitool::Vars soldier, bird;
+  EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &soldier, &error)) << error;
+  EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDBIRD_gst_Model, {}), &bird, &error)) << error;
+  b.AddFile(kSoldierVars, aitool::VarsFile(soldier));
+  b.AddFile(kSoldierModel, aitool::ModelFile({{kSoldierVars, ".ova"}}));
+  b.AddFile(kSoldierInstance, aitool::InstanceFile(kSoldierModel, 0));
+  b.AddFile(kBirdVars, aitool::VarsFile(bird));
+  b.AddFile(kBirdModel, aitool::ModelFile({{kBirdVars, ".ova"}}));
+  b.AddFile(kBirdInstance, aitool::InstanceFile(kBirdModel, 0));
+}
+
+// The soldier ready for the hero (an owner: itself; hurtable; its weapons
+// drawn; in combat mode) in a behaviour class, which is then the interaction
+// state it answers (slowed, so that 256 stays 256).
+inline void SetInteractionState(OBJ_tdst_GameObject* soldier, i32 state) {
+  u8* v = MOD_VarsOf<u8>(SANDMAN_gst_Model, soldier->pst_Behaviour->pst_AIInstance);
+  ASSERT_NE(v, nullptr);
+  MOD_SetObjectWord(v, SandManVar::o_Owner, plat::PtrToWord(soldier));
+  MOD_SetInt(v, SandManVar::b_Hurtable, 1);
+  MOD_SetInt(v, SandManVar::b_WeaponsDrawn, 1);
+  MOD_SetInt(v, SandManVar::i_Mode, 2);
+  MOD_SetInt(v, SandManVar::i_BehaviorClass, state);
+  MOD_SetInt(v, SandManVar::b_FastForward, 1);
+}
+
+}  // namespace enemytest

@@ -1,0 +1,638 @@
+// The actor spawner on a world with the combat hub (its real variables,
+// under its key), the view object, spawn points and templates: its saved
+// progress, the generation steps the AI pass runs, the ends of generated
+// actors, the spawn point choice and the forced completion.
+#include <string>
+#include <vector>
+
+#include "ai/interp/ai_tables.h"
+#include "ai/library/ai_col.h"
+#include "ai/library/ai_fact.h"
+#include "ai/library/ai_msg.h"
+#include "collision/col/col_res.h"
+#include "engine/eng/eng.h"
+#include "engine/world/world.h"
+#include "models/managers/actor_list/actor_list_vars.h"
+#include "models/managers/arena_manager/arena_manager.h"
+#include "models/managers/spawner/spawner.h"
+#include "models/runtime/small_model_world.h"
+#include "models/enemies/soldier_files.h"
+
+namespace spawner_test {
+
+namespace {
+
+using V = MATH_tdst_Vector;
+using Strings = std::vector<std::string>;
+
+constexpr u32 kHubVars = 0x6E610001u, kHubModel = 0x6E610002u, kHubInstance = 0x6E610003u;
+constexpr u32 kOwnerKey = 0x6E61F000u;
+
+std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
+
+class SpawnerWorld : public smalltest::SmallModelWorld {
+ protected:
+  void SetUp() override {
+    SmallModelWorld::SetUp();
+    extraFiles_.push_back({SPAWNER_C_HubKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({SPAWNER_C_ViewKey, {0, 0, 0, 0}});
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      aitool::Vars hub;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(soldiertest::ActorListLayout(), &hub, &error)) << error;
+      b.AddFile(kHubVars, aitool::VarsFile(hub));
+      b.AddFile(kHubModel, aitool::ModelFile({{kHubVars, ".ova"}}));
+      b.AddFile(kHubInstance, aitool::InstanceFile(kHubModel, 0));
+      enemytest::AddEnemyModels(b);
+    };
+    LoadModel(SPAWNER_gst_Model, {{"ul_OwnerKey", {kOwnerKey}}, {"i_EndValue", {0xFFFFFFFFu}},
+                                  {"i_TwoThirdsValue", {0xFFFFFFFFu}}},
+              {{0x32000850u, MOD_Native<Spawner_Init>},
+               {0x32000851u, MOD_Native<Spawner_Start>},
+               {SPAWNER_C_OnRemovedKey, MOD_Native<Spawner_OnRemoved>},
+               {SPAWNER_C_HandlerKey, MOD_Native<Spawner_HandleMessages>},
+               {SPAWNER_C_StepKey, MOD_Native<Spawner_GenerationStep>},
+               {0x320389f5u, MOD_Native<Spawner_Save>}},
+              {0, 0, 0, 0, 0});
+    spawner_ = hero_;
+    v_ = Instance()->pc_VarsBuffer.get();
+    hub_ = Object(AI_LoadUniverseInstance(kHubInstance));
+    LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_HubKey), hub_);
+    view_ = Loose();
+    LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_ViewKey), view_);
+    Place(view_, {0, 100, 0});  // looking down -y by default
+    savedWorld_ = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = World();
+    ENG_gf_GameTime = 100.0f;
+    calls_.Clear();
+  }
+  void TearDown() override {
+    WOR_gpst_CurrentWorld = savedWorld_;
+    SmallModelWorld::TearDown();
+  }
+
+  static void Place(OBJ_tdst_GameObject* o, V at) { OBJ_pst_GetAbsoluteMatrix(o)->T = at; }
+
+  i32 Int(u32 at) const { return MOD_GetInt(v_, at); }
+  void SetInt(u32 at, i32 x) { MOD_SetInt(v_, at, x); }
+  u32& Word(u32 at, i32 i) { return *reinterpret_cast<u32*>(v_ + at + 4 * static_cast<u32>(i)); }
+  u32& ArrWord(u32 at, i32 i) { return *reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, v_ + at, i)); }
+  float& ArrFloat(u32 at, i32 i) { return *reinterpret_cast<float*>(MOD_Element1D(AI_C_TypeRow_Float, v_ + at, i)); }
+  i32 Live() { return MOD_GetInt(MOD_VarsOf<u8>(ACTORLIST_gst_Model, hub_->pst_Behaviour->pst_AIInstance), ACTORLIST_C_LiveActors); }
+
+  // A template with a message box, and a spawn point at a place.
+  OBJ_tdst_GameObject* Template() {
+    OBJ_tdst_GameObject* t = Loose();
+    t->ul_StatusFlags |= modtest::kActiveInWorld;
+    return t;
+  }
+  OBJ_tdst_GameObject* Point(V at) {
+    OBJ_tdst_GameObject* p = Loose();
+    Place(p, at);
+    return p;
+  }
+  // n entries with templates, one free spawn point far from everything,
+  // the counts as the initialisation finds them.
+  void Entries(i32 n, i32 maxAlive) {
+    for (i32 e = 0; e < n; ++e) Word(SPAWNER_C_Template, e) = plat::PtrToWord(Template());
+    ArrWord(SPAWNER_C_SpawnPoints, 0) = plat::PtrToWord(Point({50, -50, 0}));
+    SetInt(SPAWNER_C_MaxAlive, maxAlive);
+    SetInt(SPAWNER_C_Total, n);
+    SetInt(SPAWNER_C_PointCount, 1);
+  }
+  std::vector<OBJ_tdst_GameObject*> Generated() {
+    std::vector<OBJ_tdst_GameObject*> out;
+    for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e)
+      if (OBJ_tdst_GameObject* a = MOD_Object(Word(SPAWNER_C_Generated, e))) out.push_back(a);
+    return out;
+  }
+  // The step routine on track 2 and the handler on track 0 of the spawner.
+  void RunTracks() {
+    Instance()->apst_Tracks[0] = Function(SPAWNER_C_HandlerKey);
+  }
+  void Tell(i32 id, i32 type, i32 value, OBJ_tdst_GameObject* sender) {
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = id;
+    m.i_Type = type;
+    m.i_Value = value;
+    m.pst_Sender = sender;
+    AI_EvalFunc_MSGSend_C(spawner_, &m);
+  }
+  bool Generating() { return Instance()->apst_Tracks[2].get() == Function(SPAWNER_C_StepKey); }
+
+  OBJ_tdst_GameObject* spawner_ = nullptr;
+  OBJ_tdst_GameObject* hub_ = nullptr;
+  OBJ_tdst_GameObject* view_ = nullptr;
+  u8* v_ = nullptr;
+  WOR_tdst_World* savedWorld_ = nullptr;
+};
+
+using SpawnerSave = SpawnerWorld;
+
+// The saved integer: kills in bits 0-24, bit 31 while generating (or, not
+// yet started, with actors alive), bit 30 started, bit 29 cinematic done.
+TEST_F(SpawnerSave, TheSavedIntegerRoundTrips) {
+  const struct {
+    const char* what;
+    i32 killed, generating, started, alive, saveState;
+    u32 word;
+  } cases[] = {
+      {"nothing", 0, 0, 0, 0, 0, 0u},
+      {"generating", 3, 1, 0, 0, 1, 0x80000003u},
+      {"not started, alive", 5, 0, 0, 2, 0, 0x80000005u},
+      {"started, alive", 5, 0, 1, 2, 0, 0x40000005u},
+      {"cinematic done", 7, 0, 1, 0, 2, 0x60000007u},
+      {"all bits", 0x1FFFFFF, 1, 1, 0, 2, 0xE1FFFFFFu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetInt(SPAWNER_C_Total, 0x1FFFFFF);
+    SetInt(SPAWNER_C_Killed, c.killed);
+    SetInt(SPAWNER_C_Generating, c.generating);
+    SetInt(SPAWNER_C_Started, c.started);
+    SetInt(SPAWNER_C_Alive, c.alive);
+    SetInt(SPAWNER_C_SaveState, c.saveState);
+    Spawner_StoreProgress(spawner_);
+    {
+      MOD_ProcFrame frame(spawner_);
+      ASSERT_EQ(AI_EvalFunc_FACTFind_C(kOwnerKey), 1);
+      EXPECT_EQ(static_cast<u32>(AI_EvalFunc_FACTGetInteger_C()), c.word);
+    }
+    for (u32 at : {SPAWNER_C_Killed, SPAWNER_C_NextEntry, SPAWNER_C_Started, SPAWNER_C_SaveState, SPAWNER_C_Alive})
+      SetInt(at, 99);
+    Box(spawner_);
+    Spawner_RestoreProgress(spawner_);
+    EXPECT_EQ(Int(SPAWNER_C_Killed), c.killed);
+    EXPECT_EQ(Int(SPAWNER_C_NextEntry), c.killed);
+    EXPECT_EQ(Int(SPAWNER_C_Alive), 0);
+    EXPECT_EQ(Int(SPAWNER_C_Started), c.started ? 1 : 99);
+    EXPECT_EQ(Int(SPAWNER_C_SaveState), c.saveState == 2 ? 2 : 99);
+    // Bit 31 resumes the generation: message id 110 to itself.
+    const auto box = Box(spawner_);
+    EXPECT_EQ(box.size(), (c.word & 0x80000000u) ? 1u : 0u);
+    if (!box.empty()) EXPECT_EQ(box[0].i_Id, 110);
+  }
+}
+
+// Saved data that counts more kills than the spawner has entries is read as
+// all of them; no data changes nothing but the alive count.
+TEST_F(SpawnerSave, RestoreKeepsTheKillsInsideTheEntries) {
+  SetInt(SPAWNER_C_Total, 4);
+  {
+    MOD_ProcFrame frame(spawner_);
+    AI_EvalFunc_FACTAttach_C(kOwnerKey);
+    AI_EvalFunc_FACTSetInteger_C(527);
+  }
+  Spawner_RestoreProgress(spawner_);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 4);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 4);
+
+  AI_FactoryReset(1);
+  SetInt(SPAWNER_C_Killed, 2);
+  SetInt(SPAWNER_C_Alive, 3);
+  Spawner_RestoreProgress(spawner_);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 2);
+  EXPECT_EQ(Int(SPAWNER_C_Alive), 0);
+}
+
+// A spawner saved with every entry killed generates nothing after the
+// reload and tells its cinematic object that it is done.
+TEST_F(SpawnerSave, AReloadedFinishedSpawnerGeneratesNothing) {
+  Entries(2, 3);  // more may live at once than there are entries
+  SetInt(SPAWNER_C_Killed, 2);
+  SetInt(SPAWNER_C_Started, 1);
+  Spawner_StoreProgress(spawner_);
+  OBJ_tdst_GameObject* cinematic = Loose();
+  Word(SPAWNER_C_Cinematic, 0) = plat::PtrToWord(cinematic);
+  SetInt(SPAWNER_C_Killed, 0);
+  SetInt(SPAWNER_C_AutoStart, 1);
+  Instance()->apst_Tracks[1] = Function(0x32000851u);
+  Step();
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 2);
+  EXPECT_FALSE(Generating());
+  EXPECT_EQ(Instance()->apst_Tracks[0].get(), Function(SPAWNER_C_HandlerKey));
+  EXPECT_EQ(calls_.Named("Cinematic_SetSpawnerDone"), Strings{"Cinematic_SetSpawnerDone " + W(cinematic)});
+  for (int i = 0; i < 3; ++i) Step();
+  EXPECT_TRUE(Generated().empty());
+  EXPECT_EQ(Live(), 0);
+}
+
+using SpawnerGeneration = SpawnerWorld;
+
+// With two alive at once the third entry waits until one of the first two
+// ends; the hub's live count stays the number of actors still to kill.
+TEST_F(SpawnerGeneration, TheThirdEntryWaitsForAnEnd) {
+  Entries(3, 2);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();  // the handler starts the generation
+  EXPECT_TRUE(Generating());
+  EXPECT_EQ(Live(), 3);
+  Step();  // the first step makes two
+  ASSERT_EQ(Generated().size(), 2u);
+  EXPECT_EQ(Int(SPAWNER_C_Alive), 2);
+  Step();
+  EXPECT_EQ(Generated().size(), 2u);
+  // Each new actor heard where it came from and who made it.
+  OBJ_tdst_GameObject* first = Generated()[0];
+  const auto box = Box(first);
+  ASSERT_GE(box.size(), 2u);
+  EXPECT_EQ(box[0].i_Type, 550);
+  EXPECT_EQ(box[0].i_Value, static_cast<i32>(kOwnerKey));
+  EXPECT_EQ(box[0].pst_Sender.get(), spawner_);
+  EXPECT_EQ(box[0].pst_Object.get(), MOD_Object(ArrWord(SPAWNER_C_SpawnPoints, 0)));
+  EXPECT_EQ(box[box.size() - 1].i_Type, 551);
+
+  Tell(2, 525, 0, first);  // killed: an actor of no known model has no life
+  Step();
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 1);
+  EXPECT_EQ(Live(), 2);
+  EXPECT_EQ(Generated().size(), 2u);  // the third came at once
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 3);
+  Step();
+  EXPECT_FALSE(Generating());
+  EXPECT_EQ(Live(), 2);
+}
+
+// An actor that leaves alive is generated again; the live count keeps the
+// actors still to kill.
+TEST_F(SpawnerGeneration, AnActorThatLeavesAliveComesBack) {
+  LoadEnemyModels();
+  OBJ_tdst_GameObject* bird = LooseEnemy(enemytest::kBirdInstance);
+  Entries(2, 1);
+  Word(SPAWNER_C_Template, 0) = plat::PtrToWord(bird);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  Step();
+  ASSERT_EQ(Generated().size(), 1u);
+  OBJ_tdst_GameObject* made = Generated()[0];
+  const float life = 5.0f;
+  ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(made), 76, &life, 4));
+  Tell(2, 525, 0, made);
+  Step();
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 0);
+  EXPECT_EQ(Live(), 2);
+  ASSERT_EQ(Generated().size(), 1u);
+  EXPECT_NE(Generated()[0], made);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 1);
+}
+
+// A forced completion ends everything at once: kills = entries, the live
+// count loses what was left, the listeners hear their messages.
+TEST_F(SpawnerGeneration, AForcedCompletionNotifiesTheListeners) {
+  Entries(3, 1);
+  OBJ_tdst_GameObject* l0 = Loose();
+  OBJ_tdst_GameObject* l1 = Loose();
+  l0->ul_StatusFlags |= modtest::kActiveInWorld;
+  l1->ul_StatusFlags |= modtest::kActiveInWorld;
+  Word(SPAWNER_C_Listeners, 0) = plat::PtrToWord(l0);
+  Word(SPAWNER_C_Listeners, 1) = plat::PtrToWord(l1);
+  Word(SPAWNER_C_ListenerKind, 0) = 2;
+  Word(SPAWNER_C_ListenerKind, 1) = 0;
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  Step();
+  ASSERT_EQ(Int(SPAWNER_C_Alive), 1);
+  Tell(2, 527, SPAWNER_C_ForceValue, nullptr);
+  Step();
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 3);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 3);
+  EXPECT_EQ(Int(SPAWNER_C_Generating), 0);
+  EXPECT_EQ(Live(), 1);
+  const auto a = Box(l0), b = Box(l1);
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(a[0].i_Id, 111);
+  EXPECT_EQ(b[0].i_Id, 104);
+  i32 remaining = -1;
+  Spawner_GetRemaining(spawner_, &remaining);
+  EXPECT_EQ(remaining, 0);
+}
+
+// Type 10 stops a running generation when the spawner is told to: the live
+// count loses every entry not yet killed.
+TEST_F(SpawnerGeneration, TypeTenStopsTheGeneration) {
+  Entries(3, 1);
+  SetInt(SPAWNER_C_StopOnType10, 1);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  ASSERT_TRUE(Generating());
+  calls_.Clear();
+  Tell(2, 10, 0, nullptr);
+  Step();
+  EXPECT_FALSE(Generating());
+  EXPECT_EQ(Int(SPAWNER_C_Generating), 0);
+  EXPECT_EQ(Int(SPAWNER_C_Started), 1);
+  EXPECT_EQ(Live(), 0);
+  EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
+  EXPECT_EQ(calls_.Named("ActorList_SendToAttackers").size(), 1u);
+}
+
+// An entry with a delay waits until no actor is alive, then for its delay.
+TEST_F(SpawnerGeneration, ADelayedEntryWaitsForAnEmptyField) {
+  Entries(2, 2);
+  ArrFloat(SPAWNER_C_EntryDelay, 1) = 2.0f;
+  SetInt(SPAWNER_C_SavedChildren, 1);  // a child spawner: one at a time
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  ASSERT_EQ(Generated().size(), 1u);
+  Step();
+  EXPECT_EQ(Generated().size(), 1u);
+  Tell(2, 525, 0, Generated()[0]);
+  Step();  // the end, then the clock starts
+  EXPECT_EQ(Generated().size(), 0u);
+  ENG_gf_GameTime += 1.9f;
+  Step();
+  EXPECT_EQ(Generated().size(), 0u);
+  ENG_gf_GameTime += 0.2f;
+  Step();
+  EXPECT_EQ(Generated().size(), 1u);
+}
+
+// The cinematic object's start and end messages, from it only; the
+// spawner's cinematic is done once it ended or when it has none.
+TEST_F(SpawnerGeneration, TheCinematicObjectsMessages) {
+  OBJ_tdst_GameObject* cinematic = Loose();
+  RunTracks();
+  i32 done = -1;
+  Spawner_IsCinematicDone(spawner_, &done);
+  EXPECT_EQ(done, 1);
+  Word(SPAWNER_C_Cinematic, 0) = plat::PtrToWord(cinematic);
+  const struct {
+    OBJ_tdst_GameObject* from;
+    i32 type, stateOn, saveState, done;
+  } cases[] = {{cinematic, 2, 1, 1, 0}, {spawner_, 3, 1, 1, 0}, {cinematic, 3, 0, 2, 1}};
+  for (const auto& c : cases) {
+    Tell(7, c.type, 0, c.from);
+    Step();
+    EXPECT_EQ(Int(SPAWNER_C_StateOn), c.stateOn);
+    EXPECT_EQ(Int(SPAWNER_C_SaveState), c.saveState);
+    Spawner_IsCinematicDone(spawner_, &done);
+    EXPECT_EQ(done, c.done);
+  }
+  i32 has = 0;
+  Spawner_HasCinematic(spawner_, &has);
+  EXPECT_EQ(has, 1);
+}
+
+// The initialisation counts the leading templates, fixed and free points
+// and marks every entry's rules.
+TEST_F(SpawnerGeneration, InitialisationCountsTheLeadingEntries) {
+  for (i32 e : {0, 1, 2, 4}) Word(SPAWNER_C_Template, e) = plat::PtrToWord(Template());
+  ArrWord(SPAWNER_C_SpawnPoints, 0) = plat::PtrToWord(Point({0, 0, 0}));
+  ArrWord(SPAWNER_C_FixedPoint, 0) = plat::PtrToWord(Point({0, 0, 0}));
+  ArrWord(SPAWNER_C_FixedPoint, 1) = plat::PtrToWord(Point({0, 0, 0}));
+  Word(SPAWNER_C_EntryRules, 3) = 0x10;
+  SetInt(SPAWNER_C_Killed, 4);
+  Instance()->apst_Tracks[1] = Function(0x32000850u);
+  Step();
+  EXPECT_EQ(Int(SPAWNER_C_Total), 3);
+  EXPECT_EQ(Int(SPAWNER_C_PointCount), 1);
+  EXPECT_EQ(Int(SPAWNER_C_FixedCount), 2);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 0);
+  EXPECT_EQ(Word(SPAWNER_C_EntryRules, 3), 0x2000010u);
+  EXPECT_EQ(spawner_->pst_Behaviour->uc_AIPriority, 64);
+}
+
+using SpawnerPoints = SpawnerWorld;
+
+// A point seen by the view object, used less than 5.5 s ago, or within 3 of
+// the hero or 4 of the companion is not chosen while another qualifies.
+TEST_F(SpawnerPoints, OnlyAQualifyingPointIsChosen) {
+  OBJ_tdst_GameObject* hero = Loose();
+  OBJ_tdst_GameObject* companion = Loose();
+  // Behind the view object (which looks down -y from y = 100).
+  Place(hero, {-40, 200, 0});
+  Place(companion, {40, 200, 0});
+  OBJ_gpst_MainActor = hero;
+  OBJ_gpst_SpecialActor = companion;
+  const struct {
+    const char* what;
+    V at;
+    float usedAgo;
+  } bad[] = {
+      {"in sight", {0, 50, 0}, 0},          {"used 5 s ago", {20, 200, 0}, 5.0f},
+      {"near the hero", {-38, 200, 0}, 0},  {"near the companion", {37, 200, 0}, 0},
+  };
+  std::vector<OBJ_tdst_GameObject*> points;
+  for (i32 i = 0; i < 4; ++i) {
+    points.push_back(Point(bad[i].at));
+    ArrWord(SPAWNER_C_SpawnPoints, i) = plat::PtrToWord(points.back());
+    ArrFloat(SPAWNER_C_PointUseTime, i) = bad[i].usedAgo > 0 ? ENG_gf_GameTime - bad[i].usedAgo : 0.0f;
+  }
+  OBJ_tdst_GameObject* good = Point({20, 400, 0});
+  ArrWord(SPAWNER_C_SpawnPoints, 4) = plat::PtrToWord(good);
+  SetInt(SPAWNER_C_PointCount, 5);
+  OBJ_tdst_GameObject* chosen = nullptr;
+  Spawner_ChooseSpawnPoint(spawner_, &chosen, 0);
+  EXPECT_EQ(chosen, good);
+  // Without it the entry's own point is taken (entry modulo the count).
+  SetInt(SPAWNER_C_PointCount, 4);
+  Spawner_ChooseSpawnPoint(spawner_, &chosen, 6);
+  EXPECT_EQ(chosen, points[2]);
+  // Each limit from its other side: a second point beside the one in sight
+  // is chosen when it qualifies, else entry 0 falls back to the first.
+  const struct {
+    const char* what;
+    V at;
+    float usedAgo;
+    bool qualifies;
+  } edges[] = {
+      {"used 5.6 s ago", {20, 200, 0}, 5.6f, true},          {"used 5.4 s ago", {20, 200, 0}, 5.4f, false},
+      {"3.1 from the hero", {-36.9f, 200, 0}, 0, true},      {"3.5 from the companion", {36.5f, 200, 0}, 0, false},
+      {"4.1 from the companion", {35.9f, 200, 0}, 0, true},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.what);
+    OBJ_tdst_GameObject* candidate = Point(e.at);
+    ArrWord(SPAWNER_C_SpawnPoints, 1) = plat::PtrToWord(candidate);
+    ArrFloat(SPAWNER_C_PointUseTime, 1) = e.usedAgo > 0 ? ENG_gf_GameTime - e.usedAgo : 0.0f;
+    SetInt(SPAWNER_C_PointCount, 2);
+    Spawner_ChooseSpawnPoint(spawner_, &chosen, 0);
+    EXPECT_EQ(chosen, e.qualifies ? candidate : points[0]);
+  }
+}
+
+// With no spawn point at all the actor has nowhere to go.
+TEST_F(SpawnerPoints, NoPointReportsAndAnswersNone) {
+  OBJ_tdst_GameObject* chosen = spawner_;
+  Spawner_ChooseSpawnPoint(spawner_, &chosen, 3);
+  EXPECT_EQ(chosen, nullptr);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            Strings{"AIC_ReportError AI Error: {Spawner} No WP found where to put the actor " + W(spawner_)});
+}
+
+// A start of generation with actors still alive tells each of them to go on
+// ({2, 528, owner key}); each child spawner started under this one counts.
+TEST_F(SpawnerGeneration, AResumeTellsTheLiveActorsAndChildrenCount) {
+  Entries(2, 2);
+  OBJ_tdst_GameObject* alive = Template();
+  Word(SPAWNER_C_Generated, 1) = plat::PtrToWord(alive);
+  SetInt(SPAWNER_C_Alive, 1);
+  SetInt(SPAWNER_C_Killed, 1);
+  Box(alive);
+  Spawner_StartGenerating(spawner_);
+  const auto box = Box(alive);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ(box[0].i_Id, 2);
+  EXPECT_EQ(box[0].i_Type, 528);
+  EXPECT_EQ(static_cast<u32>(box[0].i_Value), kOwnerKey);
+  Spawner_AddChild(spawner_);
+  Spawner_AddChild(spawner_);
+  i32 children = -1;
+  Spawner_GetChildren(spawner_, &children);
+  EXPECT_EQ(children, 2);
+}
+
+// The new actor is dropped to the ground with zone flag 32 on for the ray
+// only: a floor whose surface has crossing bit 32 is passed through to the
+// solid ground below, a plain floor holds it; afterwards its zone flags are
+// back as the copy had them (none).
+TEST_F(SpawnerPoints, TheGroundDropSetsZoneFlag32ForTheRayOnly) {
+  HeroWorld::Box(V{40, -60, -1}, V{60, -40, 0});
+  OBJ_tdst_GameObject* floor = HeroWorld::Box(V{40, -60, 1}, V{60, -40, 2});
+  const struct {
+    const char* what;
+    u32 floorBits;
+    float landsAt;
+  } cases[] = {{"a floor of bit 32 is passed", 32u, 0.0f}, {"a plain floor holds", 1u << 4, 2.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    COL_GetCobSet(floor)->dpst_Cobs[0]->pst_Surfaces->dst_Surfaces[0].ul_Flags = c.floorBits;
+    // A template with zones whose flags the casts use.
+    OBJ_tdst_GameObject* templ = Object(nullptr);
+    templ->ul_IdentityFlags |= OBJ_C_IdentityFlag_ZDM;
+    OBJ_tdst_GameObject* made = nullptr;
+    Spawner_CreateActor(spawner_, &made, templ, nullptr, Point({50, -50, 3}), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(OBJ_pst_GetAbsoluteMatrix(made)->T.z, c.landsAt);
+    EXPECT_EQ(AI_EvalFunc_COLGetZDEFlags_C(made), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A spawner that fills an arena: the arena manager's own model beside it.
+
+constexpr u32 kArenaVars = 0x6E610010u, kArenaModel = 0x6E610011u, kArenaInstance = 0x6E610012u;
+
+class SpawnerArena : public SpawnerWorld {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    SpawnerWorld::AddFiles(b);
+    aitool::Vars arena;
+    std::string error;
+    EXPECT_TRUE(aitool::LayoutVars(
+        aitool::ModelLayout(ARENA_gst_Model, {{"i_Capacity", {6}}, {"i_MaxEngaged", {2}}}), &arena, &error))
+        << error;
+    b.AddFile(kArenaVars, aitool::VarsFile(arena));
+    b.AddFile(kArenaModel, aitool::ModelFile({{kArenaVars, ".ova"}}));
+    b.AddFile(kArenaInstance, aitool::InstanceFile(kArenaModel, 0));
+  }
+  void SetUp() override {
+    SpawnerWorld::SetUp();
+    LoadEnemyModels();
+    bird_ = LooseEnemy(enemytest::kBirdInstance);
+    arena_ = Object(OwnInstance(kArenaInstance));  // its routines run when the test says
+    av_ = arena_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    calls_.Clear();
+  }
+  // Entries of the bird as template, each asked for by the arena.
+  void ArenaEntries(i32 n, i32 maxAlive) {
+    Entries(n, maxAlive);
+    for (i32 e = 0; e < n; ++e) {
+      Word(SPAWNER_C_Template, e) = plat::PtrToWord(bird_);
+      Word(SPAWNER_C_EntryKind, e) = plat::PtrToWord(arena_);
+    }
+  }
+  // The arena reads its messages.
+  void ArenaHears() {
+    MOD_ProcFrame frame(arena_);
+    Arena_Manager_HandleMessages();
+  }
+  // The members in their slots (the box is read newest message first).
+  std::vector<OBJ_tdst_GameObject*> Members() {
+    std::vector<OBJ_tdst_GameObject*> out;
+    for (i32 i = 0; i < MOD_GetInt(av_, ARENA_C_MemberCount); ++i)
+      out.push_back(MOD_Object(MOD_GetObjectWord(av_, ARENA_C_Members + 4 * static_cast<u32>(i))));
+    return out;
+  }
+  // A member tells the arena it leaves, dead or with life left.
+  void Leaves(OBJ_tdst_GameObject* member, float life) {
+    ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(member), 76, &life, 4));
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = 2;
+    m.i_Type = 525;
+    m.pst_Sender = member;
+    AI_EvalFunc_MSGSend_C(arena_, &m);
+    ArenaHears();
+  }
+
+  OBJ_tdst_GameObject* bird_ = nullptr;
+  OBJ_tdst_GameObject* arena_ = nullptr;
+  u8* av_ = nullptr;
+};
+
+// What the spawner makes joins the arena that asked for it; a member that
+// dies in the arena is counted as killed by the spawner, which makes the
+// next entry, and the new actor joins the arena in turn.
+TEST_F(SpawnerArena, AMemberKilledInTheArenaIsCountedByTheSpawner) {
+  ArenaEntries(3, 2);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  Step();
+  const auto made = Generated();
+  ASSERT_EQ(made.size(), 2u);
+  ArenaHears();
+  EXPECT_EQ(Members(), (std::vector<OBJ_tdst_GameObject*>{made[1], made[0]}));
+  EXPECT_EQ(MOD_Object(MOD_GetObjectWord(av_, ARENA_C_Spawner)), spawner_);
+  EXPECT_EQ(Live(), 3);
+
+  Leaves(made[0], 0.0f);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 1);
+  EXPECT_EQ(Live(), 2);
+  EXPECT_EQ(Members(), (std::vector<OBJ_tdst_GameObject*>{made[1], nullptr}));
+  Step();
+  const auto now = Generated();
+  ASSERT_EQ(now.size(), 2u);
+  OBJ_tdst_GameObject* third = now[0] == made[1] ? now[1] : now[0];
+  EXPECT_NE(third, made[0]);
+  ArenaHears();
+  ASSERT_EQ(Members().size(), 3u);
+  EXPECT_EQ(Members()[2], third);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 3);
+}
+
+// A member that leaves the arena alive is not a kill: the spawner makes its
+// entry again and the replacement joins the arena.
+TEST_F(SpawnerArena, AMemberLeavingAliveIsMadeAgainForTheArena) {
+  ArenaEntries(2, 1);
+  RunTracks();
+  Tell(110, 0, 0, nullptr);
+  Step();
+  Step();
+  ASSERT_EQ(Generated().size(), 1u);
+  OBJ_tdst_GameObject* first = Generated()[0];
+  ArenaHears();
+  ASSERT_EQ(Members(), std::vector<OBJ_tdst_GameObject*>{first});
+
+  Leaves(first, 5.0f);
+  EXPECT_EQ(Int(SPAWNER_C_Killed), 0);
+  EXPECT_EQ(Live(), 2);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 0);  // its entry comes again
+  Step();
+  ASSERT_EQ(Generated().size(), 1u);
+  OBJ_tdst_GameObject* again = Generated()[0];
+  EXPECT_NE(again, first);
+  EXPECT_EQ(Int(SPAWNER_C_NextEntry), 1);
+  ArenaHears();
+  EXPECT_EQ(Members(), (std::vector<OBJ_tdst_GameObject*>{nullptr, again}));
+}
+
+}  // namespace
+
+}  // namespace spawner_test
