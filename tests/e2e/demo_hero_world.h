@@ -11,7 +11,6 @@
 #include "ai/interp/ai_load.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
-#include "base/big_fixture.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
 #include "e2e/input_clock.h"
@@ -31,60 +30,20 @@
 #include "models/hero/tarvek/tarvek_vars.h"
 #include "platform/crt.h"
 #include "platform/input_scripted.h"
+#include "support/demo_engine.h"
 
 namespace demohero {
 
-class DemoHeroWorld : public bigtest::BigTest {
+class DemoHeroWorld : public test::DemoEngine {
  protected:
   void SetUp() override {
-    BigTest::SetUp();
-    GDI_Init();
-    AI_InitGlobals();
-    AI_ResetContext();
-    MOD_InstallLinkTable();  // as the game's module initialisation does
-    MOD_ForgetBindings();
-    LOA_gb_DynamicLoading = 0;
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_gb_FirstList = 1;
-    WOR_InitWorldTable();
-    // A new game: no hero progress kept from an earlier test's world.
-    AI_FactoryReset(1);
-    VCR_gpst_Recorder = VCR_Create();
-    ENG_gll_TimeMicro = 1000000;
+    DemoEngine::SetUp();
     // The same draws in every world, whichever tests ran before.
     plat::SRand(1);
-    input_.Install();
-    pad_ = input_.AddJoystick(kVendor, kProduct);
-    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
-    host_.hasGamepadFile = true;
-    host_.gamepadFile.assign(pads.begin(), pads.end());
     // The input layer keeps state across runs (the attack button's hold):
     // its clock goes on from where the previous test left it.
     host_.now = HostClock();
-    INO_SetHost(&host_);
-    INO_gul_Buttons = INO_gul_PrevButtons = 0;
-    INO_Init(nullptr);
-    INO_Update();
-  }
-  void TearDown() override {
-    INO_Close();
-    INO_SetHost(nullptr);
-    VCR_Destroy(VCR_gpst_Recorder);
-    VCR_gpst_Recorder = nullptr;
-    LOA_gb_DynamicLoading = 1;
-    WOR_CloseAllWorlds();
-    WOR_FlushDeferredDeletions(1);
-    WOR_FreeListTable();
-    // A question the world asked (the save point's) pauses game time: the
-    // next test starts with the clock running.
-    while (AI_EvalFunc_TIMEResume_C() > 0) {
-    }
-    AI_gf_PausedTime = 0.0f;
-    AI_SetCompiledLinks(nullptr, 0);
-    MOD_ForgetBindings();
-    BigTest::TearDown();
+    InstallPad();
   }
 
   // The demo game's first two frames (the universe script loads the demo
@@ -100,10 +59,7 @@ class DemoHeroWorld : public bigtest::BigTest {
     Frame();
     return Loaded(tools::kDemoTarvek);
   }
-  static OBJ_tdst_GameObject* Loaded(u32 key) {
-    void* at = LOA_PosToAddress(BIG_KeyToPos(key));
-    return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
-  }
+  static OBJ_tdst_GameObject* Loaded(u32 key) { return Keyed(key); }
   static AI_tdst_Instance* Instance(OBJ_tdst_GameObject* o) {
     return o && o->pst_Behaviour ? o->pst_Behaviour->pst_AIInstance.get() : nullptr;
   }
@@ -126,14 +82,8 @@ class DemoHeroWorld : public bigtest::BigTest {
     ENG_GameStep(nullptr);
     if (VCR_IsRecording()) VCR_Update();
   }
-  static constexpr i64 kFrame = 16667;
   static float& HostClock() { return e2etest::InputHostClock(); }
 
-  static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_OBJGetPosition_C(o, &p);
-    return p;
-  }
   static MATH_tdst_Vector Sight(OBJ_tdst_GameObject* o) {
     MATH_tdst_Vector s;
     AI_EvalFunc_OBJGetSight_C(o, &s);
@@ -146,11 +96,7 @@ class DemoHeroWorld : public bigtest::BigTest {
     input_.JoyAxis(pad_, 1, static_cast<i32>(-y * 32767.0f));
   }
 
-  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
   bool fixedView_ = true;
-  plat::ScriptedInput input_;
-  inputtest::FakeHost host_;
-  u32 pad_ = 0;
 };
 
 }  // namespace demohero

@@ -13,7 +13,6 @@
 #include "ai/library/ai_act.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
-#include "base/big_fixture.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
 #include "base/clock/stopwatch.h"
@@ -39,67 +38,30 @@
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek_vars.h"
 #include "platform/input_scripted.h"
+#include "support/demo_engine.h"
 
 namespace demotest {
 
-class DemoInterfaceRun : public bigtest::BigTest {
+class DemoInterfaceRun : public test::DemoEngine {
  protected:
   void SetUp() override {
-    BigTest::SetUp();
-    GDI_Init();
-    AI_InitGlobals();
-    AI_ResetContext();
-    MOD_InstallLinkTable();
-    MOD_ForgetBindings();
-    LOA_gb_DynamicLoading = 0;
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_gb_FirstList = 1;
-    WOR_InitWorldTable();
-    // A new game: no hero progress kept from an earlier test's world.
-    AI_FactoryReset(1);
-    VCR_gpst_Recorder = VCR_Create();
+    DemoEngine::SetUp();
     IGM_DestroyManager();
     IGM_gp_Manager = new IGM_Manager();
-    ENG_gll_TimeMicro = 1000000;
     // The interface's clocks (its fades, its actions' delays) follow the
     // frames, as they follow real time in the running game.
     Stopwatch::SetTickSource(+[] { return Ticks(); });
-    input_.Install();
-    pad_ = input_.AddJoystick(kVendor, kProduct);
-    const std::string pads = tools::GamepadsFile({tools::DemoPad(kVendor, kProduct)});
-    host_.hasGamepadFile = true;
-    host_.gamepadFile.assign(pads.begin(), pads.end());
-    INO_SetHost(&host_);
-    INO_gul_Buttons = INO_gul_PrevButtons = 0;
-    INO_Init(nullptr);
-    INO_Update();
+    InstallPad();
   }
-  void TearDown() override {
-    INO_Close();
-    INO_SetHost(nullptr);
+  void BeforeClose() override {
+    DemoEngine::BeforeClose();
     Stopwatch::SetTickSource(nullptr);
-    VCR_Destroy(VCR_gpst_Recorder);
-    VCR_gpst_Recorder = nullptr;
-    LOA_gb_DynamicLoading = 1;
-    WOR_CloseAllWorlds();
-    WOR_FlushDeferredDeletions(1);
-    WOR_FreeListTable();
+  }
+  void WorldsClosed() override {
     delete IGM_gp_Manager;
     IGM_gp_Manager = nullptr;
-    while (AI_EvalFunc_TIMEResume_C() > 0) {
-    }
-    AI_gf_PausedTime = 0.0f;
-    AI_SetCompiledLinks(nullptr, 0);
-    MOD_ForgetBindings();
-    BigTest::TearDown();
   }
 
-  static OBJ_tdst_GameObject* Keyed(u32 key) {
-    void* at = LOA_PosToAddress(BIG_KeyToPos(key));
-    return at && at != LOA_NoAddress() ? static_cast<OBJ_tdst_GameObject*>(at) : nullptr;
-  }
   void Start() {
     OpenBytes(bigtest::ToString(tools::DemoBigfile()));
     WOR_LoadFirstWorld(BIG_FirstWorldKey());
@@ -147,11 +109,6 @@ class DemoInterfaceRun : public bigtest::BigTest {
 
   i32 Menu(u32 at) const { return MOD_GetInt(menu_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at); }
   Tarvek_tdst_Vars* Hero() { return Tarvek_Vars(hero_->pst_Behaviour->pst_AIInstance.get()); }
-  static MATH_tdst_Vector Position(OBJ_tdst_GameObject* o) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_OBJGetPosition_C(o, &p);
-    return p;
-  }
   // The game-over page is up (opening or shown: its fades run on the
   // interface's own clock) on top of the interface's pages.
   bool GameOverShown() const {
@@ -164,18 +121,12 @@ class DemoInterfaceRun : public bigtest::BigTest {
     const MATH_tdst_Vector below{0.0f, 0.0f, -260.0f};
     AI_EvalFunc_OBJSetPosition_C(hero_, &below);
   }
-  void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
 
   // The stopwatches' counter: it goes on from test to test, never back.
   static u64& Ticks() {
     static u64 s_ticks = 1;
     return s_ticks;
   }
-  static constexpr i64 kFrame = 16667;
-  static constexpr u16 kVendor = 0x1111, kProduct = 0x2222;
-  plat::ScriptedInput input_;
-  inputtest::FakeHost host_;
-  u32 pad_ = 0;
   OBJ_tdst_GameObject* hero_ = nullptr;
   OBJ_tdst_GameObject* menu_ = nullptr;
   OBJ_tdst_GameObject* hud_ = nullptr;

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "base/big_fixture.h"
+#include "support/demo_engine.h"
 #include "base/clock/engine_clock.h"
 #include "demo/demo_tree.h"
 #include "engine/eng/eng.h"
@@ -23,32 +23,16 @@ namespace demo_portal_test {
 
 namespace {
 
-class DemoPortal : public bigtest::BigTest {
+class DemoPortal : public test::DemoEngine {
  protected:
+  // Background loading on, as in the game.
+  DemoPortal() : DemoEngine({.linked = false, .staticLoading = false, .newGame = false}) {}
   void SetUp() override {
-    BigTest::SetUp();  // background loading on, as in the game
-    GDI_Init();
-    AI_InitGlobals();
-    AI_ResetContext();
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_gb_FirstList = 1;
-    WOR_InitWorldTable();
-    VCR_gpst_Recorder = VCR_Create();
-    ENG_gll_TimeMicro = 1000000;
+    DemoEngine::SetUp();
     OpenBytes(bigtest::ToString(tools::DemoBigfile()));
     WOR_LoadFirstWorld(BIG_FirstWorldKey());
   }
-  void TearDown() override {
-    OBJ_gpst_MainActor = nullptr;
-    VCR_Destroy(VCR_gpst_Recorder);
-    VCR_gpst_Recorder = nullptr;
-    WOR_CloseAllWorlds();
-    WOR_FlushDeferredDeletions(1);
-    WOR_FreeListTable();
-    BigTest::TearDown();
-  }
+  void BeforeClose() override { OBJ_gpst_MainActor = nullptr; }
   // One frame: the game step, the recorder, the portal check of the hero and
   // the deferred releases, in the frame step's order.
   static void Frame() {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/big_fixture.h"
+#include "support/demo_engine.h"
 #include "base/clock/engine_clock.h"
 #include "demo/demo_tree.h"
 #include "frontend/menu/pc_save_pages.h"
@@ -25,31 +25,10 @@ namespace demo_world_test {
 
 namespace {
 
-class DemoWorld : public bigtest::BigTest {
+// The demo world with its scripts interpreted (no link table).
+class DemoWorld : public test::DemoEngine {
  protected:
-  void SetUp() override {
-    BigTest::SetUp();
-    GDI_Init();  // the prop's material and geometry types
-    AI_InitGlobals();
-    AI_ResetContext();
-    LOA_gb_DynamicLoading = 0;
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_gb_FirstList = 1;
-    WOR_InitWorldTable();
-    VCR_gpst_Recorder = VCR_Create();
-    ENG_gll_TimeMicro = 1000000;
-  }
-  void TearDown() override {
-    VCR_Destroy(VCR_gpst_Recorder);
-    VCR_gpst_Recorder = nullptr;
-    LOA_gb_DynamicLoading = 1;
-    WOR_CloseAllWorlds();
-    WOR_FlushDeferredDeletions(1);
-    WOR_FreeListTable();
-    BigTest::TearDown();
-  }
+  DemoWorld() : DemoEngine({.linked = false, .staticLoading = true, .newGame = false}) {}
   // The demo game's first frame: the universe script loads the demo world
   // list and makes the container active; the container.
   WOR_tdst_World* Start(bool fixedView = false) {

@@ -50,12 +50,7 @@ namespace {
 // very first frame no collision pass has filled the hero's detection list
 // yet, so the fall-off rays find no ground and the hero drops; the second
 // frame lands it back where it stood (a fall of 0 m).
-class HeroPath : public demohero::DemoHeroWorld {
- protected:
-  // Stick forward by a ratio.
-  void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
-
-};
+class HeroPath : public demohero::DemoHeroWorld {};
 
 TEST_F(HeroPath, TheDemoLoadsTheCompiledHeroBesideTheInterpretedScripts) {
   OBJ_tdst_GameObject* hero = Start();

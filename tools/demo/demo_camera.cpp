@@ -5,7 +5,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "demo/demo_tree.h"
 #include "gao/gao_writer.h"
 #include "models/camera/camera/camera.h"

@@ -7,7 +7,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "models/managers/save_point/save_point.h"
 #include "models/managers/sector/sector.h"

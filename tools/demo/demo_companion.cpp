@@ -11,7 +11,7 @@
 #include "col/col_writer.h"
 #include "demo/demo_hero_kit.h"
 #include "demo/demo_lever.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "demo/demo_tree.h"
 #include "gao/gao_writer.h"
 #include "grid/grid_writer.h"

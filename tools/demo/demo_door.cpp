@@ -5,7 +5,7 @@
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
 #include "col/col_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "models/mechanisms/io_door/io_door.h"
 #include "models/mechanisms/io_pressure_plate/io_pressure_plate.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ai/ai_layout.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "ai/interp/ai_records.h"
 #include "models/managers/global/global.h"

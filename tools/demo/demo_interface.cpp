@@ -6,7 +6,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_writer.h"
 #include "mat/mat_writer.h"

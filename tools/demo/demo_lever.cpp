@@ -8,7 +8,7 @@
 #include "ai/ai_writer.h"
 #include "ai/interp/ai_records.h"
 #include "col/col_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "geo/geo_pc_writer.h"
 #include "geo/geo_writer.h"

@@ -7,7 +7,7 @@
 #include "ai/ai_layout.h"
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "models/managers/main_menu/main_menu.h"
 #include "world/world_writer.h"

@@ -5,7 +5,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "models/level/message_switch/message_switch.h"
 #include "models/managers/sector/sector.h"

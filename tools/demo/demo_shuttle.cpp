@@ -2,7 +2,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "models/mechanisms/shuttle/shuttle.h"
 

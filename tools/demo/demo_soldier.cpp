@@ -9,7 +9,7 @@
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
 #include "col/col_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "demo/demo_tree.h"
 #include "eve/eve_writer.h"
 #include "gao/gao_writer.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ai/ai_layout.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
 #include "models/hero/sound_set/sound_set.h"
 

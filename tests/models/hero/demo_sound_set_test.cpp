@@ -7,7 +7,7 @@
 
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_load.h"
-#include "base/big_fixture.h"
+#include "support/demo_engine.h"
 #include "base/bigfile/bigfile.h"
 #include "base/clock/engine_clock.h"
 #include "base/loader/loader.h"
@@ -29,37 +29,14 @@ namespace demo_sound_set_test {
 
 namespace {
 
-class DemoSoundSet : public bigtest::BigTest {
+class DemoSoundSet : public test::DemoEngine {
  protected:
+  DemoSoundSet() : DemoEngine({.linked = true, .staticLoading = true, .newGame = false}) {}
   void SetUp() override {
-    BigTest::SetUp();
-    GDI_Init();
-    AI_InitGlobals();
-    AI_ResetContext();
-    MOD_InstallLinkTable();
-    MOD_ForgetBindings();
-    LOA_gb_DynamicLoading = 0;
-    WOR_gpst_CurrentWorld = nullptr;
-    WOR_gpst_ContainerWorld = nullptr;
-    WOR_gpst_DisplayedWorld = nullptr;
-    WOR_gb_FirstList = 1;
-    WOR_InitWorldTable();
-    VCR_gpst_Recorder = VCR_Create();
-    ENG_gll_TimeMicro = 1000000;
+    DemoEngine::SetUp();
     sound_ = std::make_unique<test::GameSound>(std::vector<u32>{tools::kDemoSoundSetEvent});
   }
-  void TearDown() override {
-    VCR_Destroy(VCR_gpst_Recorder);
-    VCR_gpst_Recorder = nullptr;
-    LOA_gb_DynamicLoading = 1;
-    WOR_CloseAllWorlds();
-    WOR_FlushDeferredDeletions(1);
-    WOR_FreeListTable();
-    sound_.reset();
-    AI_SetCompiledLinks(nullptr, 0);
-    MOD_ForgetBindings();
-    BigTest::TearDown();
-  }
+  void WorldsClosed() override { sound_.reset(); }
   static void Frame() {
     constexpr i64 kFrame = 16667;
     ENG_gll_FrameMicro = kFrame;

@@ -1,4 +1,4 @@
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 
 #include <string>
 
@@ -8,26 +8,73 @@
 
 namespace tools {
 
+namespace demobuild {
+
+std::vector<u8> LayerMaterial(u32 textureKey, u32 layerFlags) {
+  mattool::SingleMaterial m;
+  m.color = 0xFFFFFFFF;
+  mattool::Layer layer;
+  layer.flags = layerFlags;
+  layer.textureKey = textureKey;
+  m.layers = {layer};
+  return mattool::SingleMaterialFile(m);
+}
+
+void Mesh::Quad(Vec c, Vec n, Vec up, float halfRight, float halfUp, float repeat) {
+  const Vec r = Cross(n, up) * halfRight, u = up * halfUp;
+  const u16 first = static_cast<u16>(points.size() / 3);
+  const Vec corners[4] = {c + -r + -u, c + r + -u, c + r + u, c + -r + u};
+  const float uv[4][2] = {{0, repeat}, {repeat, repeat}, {repeat, 0}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    points.insert(points.end(), {corners[i].x, corners[i].y, corners[i].z});
+    normals.insert(normals.end(), {n.x, n.y, n.z});
+    uvs.insert(uvs.end(), {uv[i][0], uv[i][1]});
+  }
+  for (u16 i : {0, 2, 1, 0, 3, 2}) indices.push_back(static_cast<u16>(first + i));
+}
+
+void Mesh::Cuboid(Vec c, Vec h) {
+  const Vec x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  for (float s : {1.0f, -1.0f}) Quad(c + x * (s * h.x), x * s, z, h.y, h.z);
+  for (float s : {1.0f, -1.0f}) Quad(c + y * (s * h.y), y * s, z, h.x, h.z);
+  for (float s : {1.0f, -1.0f}) Quad(c + z * (s * h.z), z * s, y, h.x, h.y);
+}
+
+gaotool::Matrix Facing(Vec j, const float t[3]) {
+  const Vec i = Unit(Cross(j, Vec{0, 0, 1}));
+  const Vec k = Cross(i, j);
+  gaotool::Matrix m;
+  m.f = {i.x, i.y, i.z, 0, j.x, j.y, j.z, 0, k.x, k.y, k.z, 0, t[0], t[1], t[2], 1};
+  return m;
+}
+
+void ScriptFiles(Files* files, u32 instance, u32 modelKey, u32 varsKey, u32 scriptKey, const std::string& source) {
+  aitool::Function f;
+  std::string error;
+  aitool::Assemble(source, &f, &error);
+  aitool::Vars vars;
+  vars.tracks[0] = scriptKey;
+  const std::vector<aitool::ModelEntry> model = {{varsKey, ".ova"}, {scriptKey, ".ofc"}};
+  files->push_back({instance, aitool::InstanceFile(modelKey, 0)});
+  files->push_back({modelKey, aitool::ModelFile(model)});
+  files->push_back({varsKey, aitool::VarsFile(vars)});
+  files->push_back({scriptKey, aitool::FunctionFile(f)});
+}
+
+std::string VectorSource(float x, float y, float z) {
+  return "const float " + std::to_string(x) + "\nconst float " + std::to_string(y) + "\nconst float " +
+         std::to_string(z) + "\nfunc 6000\n";
+}
+
+}  // namespace demobuild
+
 std::vector<u8> DemoSolidTexture(u32 colour) {
-  textool::Trailer t;
-  t.format = 16;
-  t.width = 4;
-  t.height = 4;
-  std::vector<u8> pixels;
-  for (int i = 0; i < 16; ++i)
-    pixels.insert(pixels.end(), {static_cast<u8>(colour), static_cast<u8>(colour >> 8),
-                                 static_cast<u8>(colour >> 16), static_cast<u8>(colour >> 24)});
-  return textool::TextureFile(pixels, t);
+  return demobuild::RawTexture(4, 4, [colour](int, int) { return colour; });
 }
 
 void DemoSolidLook(DemoFileList* files, u32 colour, u32 textureKey, u32 materialKey) {
   files->push_back({textureKey, DemoSolidTexture(colour)});
-  mattool::SingleMaterial m;
-  m.color = 0xFFFFFFFF;
-  mattool::Layer layer;
-  layer.textureKey = textureKey;
-  m.layers = {layer};
-  files->push_back({materialKey, mattool::SingleMaterialFile(m)});
+  files->push_back({materialKey, demobuild::LayerMaterial(textureKey)});
 }
 
 void DemoBox::Add(const float c[3], const float h[3]) {
