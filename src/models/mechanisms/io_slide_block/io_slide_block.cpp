@@ -455,7 +455,8 @@ void IO_SlideBlock_FilterChoice(OBJ_tdst_GameObject* block, i32* out, i32 wanted
   MOD_ProcFrame frame(block);
   const u8* v = IO_SlideBlock_Vars(frame.Instance());
   if (!v) return;
-  bool refused = MOD_GetFloat(v, IOSLIDE_C_Progress) >= 1.0f || MOD_GetInt(v, IOSLIDE_C_BlockState) == IOSLIDE_C_SwitchingOff;
+  bool refused =
+      MOD_GetFloat(v, IOSLIDE_C_Progress) >= 1.0f || MOD_GetInt(v, IOSLIDE_C_BlockState) == IOSLIDE_C_SwitchingOff;
   if (!refused && MOD_GetInt(v, IOSLIDE_C_RestrictChoices) != 0) {
     refused = true;
     for (i32 i = 0; i < IOSLIDE_C_NbAllowedChoices; ++i)
