@@ -328,6 +328,8 @@ TEST_F(PushPull, TheStickChoosesTheMode) {
       // Each side of the cones' edges (40, 50, 130 and 140 degrees).
       {0.3f, 0.69f, 4, 278}, {0.3f, 0.86f, 6, 277}, {0.3f, 0.88f, 3, 282},  {0.3f, -2.26f, 2, 281},
       {0.3f, 2.44f, 6, 277}, {0.3f, -2.45f, 5, 279},
+      // Either side of the pull cone's edge within a hundred-thousandth.
+      {0.3f, 2.443415f, 6, 277}, {0.3f, 2.443425f, 5, 279},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ratio) + " " + std::to_string(c.angle));
@@ -597,8 +599,10 @@ TEST_F(PushPull, DroppingAnObjectTellsItOrReleasesIt) {
     Vars()->o_InteractionObject.Set(o);
     Vars()->i_PushPullType = c.type;
     Vars()->i_PushPullMode = 4;
+    Vars()->i_MoveSpeed = 2;
     Tarvek_DropHeldObject(hero_);
     EXPECT_EQ(Vars()->i_PushPullMode, -1);
+    EXPECT_EQ(Vars()->i_MoveSpeed, 0);  // back to movement at rest
     EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(o), nullptr);
     EXPECT_FALSE(Reflex());

@@ -403,9 +403,12 @@ TEST_F(TarvekFit, TheLayerFrequencyMakesTheCurrentItemLastTheTimeUpTo255) {
   ASSERT_FLOAT_EQ(AI_EvalFunc_ACTGetItemDuration_C(owner_, 0, 0), 0.5f);
   struct Case {
     float seconds, expected;
-  } cases[] = {{0.1f, 150.0f}, {1.0f, 15.0f}, {0.01f, 255.0f}, {0.0f, 255.0f}, {-1.0f, 255.0f}};
+    float weight = 30.0f;
+  } cases[] = {{0.1f, 150.0f}, {1.0f, 15.0f}, {0.01f, 255.0f}, {0.0f, 255.0f}, {-1.0f, 255.0f},
+               // A layer at rest: no time left still gives the fastest.
+               {1.0f, 0.0f, 0.0f}, {0.0f, 255.0f, 0.0f}};
   for (const Case& c : cases) {
-    AI_EvalFunc_ANISetLayerWeight_C(owner_, 0, 30.0f);
+    AI_EvalFunc_ANISetLayerWeight_C(owner_, 0, c.weight);
     Tarvek_fn_FitAnimFrequencyToTime(owner_, 0, c.seconds);
     EXPECT_FLOAT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(owner_, 0), c.expected) << c.seconds;
   }

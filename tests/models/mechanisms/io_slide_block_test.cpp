@@ -241,6 +241,24 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   EXPECT_NE(block_->pst_Behaviour->uw_BehaviourFlags & 0x4000u, 0u);
 }
 
+// Message 110 enables the block (and starts its motion), 111 disables an
+// enabled one; 111 on a block not enabled changes nothing.
+TEST_F(SlideBlock, OnAndOffMessagesEnableAndDisable) {
+  LoadBlock();
+  Send(block_, 111, 0);
+  Frame();
+  EXPECT_EQ(Int(IOSLIDE_C_Enabled), 0);
+  EXPECT_EQ(Int(IOSLIDE_C_Disabled), 0);
+  Send(block_, 110, 0);
+  Frame();
+  EXPECT_EQ(Int(IOSLIDE_C_Enabled), 1);
+  EXPECT_EQ(Int(IOSLIDE_C_Disabled), 0);
+  Send(block_, 111, 0);
+  Frame();
+  EXPECT_EQ(Int(IOSLIDE_C_Enabled), 0);
+  EXPECT_EQ(Int(IOSLIDE_C_Disabled), 1);
+}
+
 // Back at rest without an armed switch-off time, the wait counts from the
 // last switch-off time kept: one run of off messages, then idle.
 TEST_F(SlideBlock, AtRestWithoutAnArmedTimeTheSwitchOffIsAtOnce) {
@@ -309,10 +327,12 @@ TEST_F(SlideBlock, ABadReturnTimeIsReportedAndTheBlockStillComesBack) {
 // mi_NoLock; a locked block ignores grabs.
 TEST_F(SlideBlock, AFullPullLocks) {
   LoadBlock({{"mi_NoLock", {0}}});
+  block_->pst_Behaviour->uw_BehaviourFlags &= static_cast<u16>(~0x4000u);
   Grab();
   MoveTo(2.2f);
   Frame();
   EXPECT_EQ(Int(IOSLIDE_C_BlockState), 7);
+  EXPECT_NE(block_->pst_Behaviour->uw_BehaviourFlags & 0x4000u, 0u);
   EXPECT_FLOAT_EQ(MOD_GetFloat(Buf(), IOSLIDE_C_LockedProgress), 1.1f);
   EXPECT_EQ(Int(IOSLIDE_C_On), 1);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
