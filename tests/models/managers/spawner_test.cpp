@@ -416,6 +416,29 @@ TEST_F(SpawnerGeneration, TheCinematicObjectsMessages) {
   EXPECT_EQ(has, 1);
 }
 
+// A child's end with no actor is reported and changes nothing; one more
+// end than there are living children is reported and the count stays at 0.
+TEST_F(SpawnerGeneration, ChildEndsOutOfStepAreReported) {
+  Entries(2, 2);
+  SetInt(SPAWNER_C_Alive, 1);
+  calls_.Clear();
+  Spawner_ChildActorKilled(spawner_, nullptr);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"), Strings{"AIC_ReportError ChildActorKilled): Invalid Child Actor"});
+  EXPECT_EQ(Int(SPAWNER_C_Alive), 1);
+  OBJ_tdst_GameObject* child = Template();
+  for (i32 alive : {1, 0}) {
+    SCOPED_TRACE(alive);
+    Word(SPAWNER_C_Generated, 0) = plat::PtrToWord(child);
+    calls_.Clear();
+    Spawner_ChildActorKilled(spawner_, child);
+    EXPECT_EQ(Int(SPAWNER_C_Alive), 0);
+    size_t outOfStep = 0;
+    for (const std::string& r : calls_.Named("AIC_ReportError"))
+      outOfStep += r.find("Bad synchronisation with the child") != std::string::npos;
+    EXPECT_EQ(outOfStep, alive ? 0u : 1u);
+  }
+}
+
 // The Global object's state bits: either of bits 1 and 2 keeps a spawner
 // from starting; bit 8 makes a finished wave start again from the living.
 TEST_F(SpawnerGeneration, TheGlobalStateBitsHoldOrRepeatTheWaves) {
@@ -468,7 +491,11 @@ TEST_F(SpawnerGeneration, ACinematicSlotIsPreparedAndPlacesTheActor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     Box(actor);
+    calls_.Clear();
     Spawner_StartCinematic(spawner_, cinematic, actor, c.index, 3, 1.5f, 30.0f, 77);
+    // A slot beyond the arrays is reported by both the preparation and the
+    // place.
+    EXPECT_EQ(calls_.Named("AIC_ReportError").size(), c.prepared ? 0u : 2u);
     for (i32 i = 0; i < 10; ++i) {
       const bool here = c.prepared && i == c.index;
       EXPECT_EQ(MOD_GetInt(VarsOf(cinematic), Element(kAnimationValues, i)), here ? 77 : 0) << i;

@@ -194,7 +194,10 @@ TEST_F(Mechanism, TheSideCheckSetsOneFlagAndClearsTheOther) {
     for (i32 before : {0, 7}) {
       MOD_SetInt(V(), MOVMECH_C_FrontSide, before);
       MOD_SetInt(V(), MOVMECH_C_BehindSide, before);
+      calls_.Clear();
       Movable_Mechanism_CheckSide(mech_);
+      // Reported: no watched object, or neither flag set before the check.
+      EXPECT_EQ(calls_.Named("AIC_ReportError").size(), !c.watched || before == 0 ? 1u : 0u);
       EXPECT_EQ(MOD_GetInt(V(), MOVMECH_C_FrontSide), c.watched ? c.front : before);
       EXPECT_EQ(MOD_GetInt(V(), MOVMECH_C_BehindSide), c.watched ? c.behind : before);
     }
