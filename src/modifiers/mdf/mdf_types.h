@@ -168,6 +168,3 @@ MDF_DECLARE_UNAPPLY(WaterDisturber) MDF_DECLARE_LOAD(WaterDisturber)
 MDF_DECLARE_CREATE(GeneratorLink) MDF_DECLARE_UNAPPLY(GeneratorLink) MDF_DECLARE_LOAD(GeneratorLink)
 MDF_DECLARE_CREATE(Halo) MDF_DECLARE_DESTROY(Halo) MDF_DECLARE_APPLY(Halo) MDF_DECLARE_UNAPPLY(Halo)
 MDF_DECLARE_LOAD(Halo) MDF_DECLARE_LISTTEXTURES(Halo)
-
-// The least form of a Load that cannot be built yet: the record is refused.
-u32 MDF_LoadNotBuilt(u32 typeId, LOA_tdst_Cursor* cursor);

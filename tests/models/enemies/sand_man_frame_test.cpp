@@ -16,6 +16,7 @@
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
+#include "models/level/scripted_path/scripted_path.h"
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
 #include "modifiers/mdf/mdf.h"
@@ -47,6 +48,8 @@ constexpr char kLoopReport[] = "AI_ModelErrorReport SandMan_bhv_MessageLoop";
 u32 F(float f) { return aitool::FloatWord(f); }
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
 
+constexpr u32 kPathVars = 0x6E00A0F0u, kPathModel = 0x6E00A0F1u, kPathInstance = 0x6E00A0F2u;
+
 class SandManFrame : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
@@ -55,6 +58,16 @@ class SandManFrame : public smalltest::SmallModelWorld {
     // The game-state object: an int at every word up to byte 304.
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       soldiertest::WriteSpawner(b);
+      // Scripted paths, which send the freeze orders to the actors they play.
+      {
+        aitool::Vars path;
+        std::string pathError;
+        EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IO_gst_ScriptedPathModel), &path, &pathError))
+            << pathError;
+        b.AddFile(kPathVars, aitool::VarsFile(path));
+        b.AddFile(kPathModel, aitool::ModelFile({{kPathVars, ".ova"}}));
+        b.AddFile(kPathInstance, aitool::InstanceFile(kPathModel, 0));
+      }
       std::vector<aitool::LayoutVar> ints;
       for (u32 at = 0; at <= 304; at += 4) ints.push_back({"gs" + std::to_string(at), at, 33, {}, {}});
       aitool::Vars gs;
@@ -617,9 +630,13 @@ TEST_F(SandManFrame, ADecisionWithoutAnActionRoutineIsReported) {
 TEST_F(SandManFrame, FreezeAndRelease) {
   Initialise();
   const std::string s = W(soldier_);
-  // The orders come from another object, whose list is asked about the
-  // soldier.
-  OBJ_tdst_GameObject* freezer = Loose();
+  // The orders come from a scripted path, whose ten actors are asked about
+  // the soldier.
+  OBJ_tdst_GameObject* freezer = Object(OwnInstance(kPathInstance));
+  freezer->ul_StatusFlags &= ~modtest::kActiveInWorld;
+  IO_ScriptedPath_tdst_Vars* path = IO_ScriptedPath_Vars(freezer->pst_Behaviour->pst_AIInstance.get());
+  ASSERT_NE(path, nullptr);
+  path->ao_Actors[0].Set(Loose());
   const std::string f = W(freezer);
   struct Case {
     const char* what;
@@ -648,7 +665,7 @@ TEST_F(SandManFrame, FreezeAndRelease) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     calls_.Clear();
-    calls_.Answer("Level_fn_IsListedActor", c.listed);
+    path->ao_Actors[7].Set(c.listed ? soldier_ : nullptr);
     Set(V::i_FreezeAction, c.freezeAction);
     Set(V::b_Frozen, c.frozen);
     Set(V::b_HasFreezeOrder, c.hasOrder);
@@ -669,8 +686,6 @@ TEST_F(SandManFrame, FreezeAndRelease) {
     EXPECT_EQ(made, c.calls);
     EXPECT_EQ(Int(V::b_UnfreezeDeferred), c.deferred);
     EXPECT_EQ(Reports(kLoopReport), c.reports);
-    if (c.type == 2)
-      EXPECT_EQ(calls_.Named("Level_fn_IsListedActor"), Strings{"Level_fn_IsListedActor " + f + " " + s});
   }
   // A deferred release is cleared at the start of the next loop.
   Set(V::b_UnfreezeDeferred, 1);

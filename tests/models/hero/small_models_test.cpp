@@ -1,13 +1,13 @@
 // The small level models compiled after the hero: the message sound with its
-// saved state, the sound set, the ambient sound's two layers, the hero
-// trigger's two functions and the puzzle refresh.
+// saved state, the sound set, the ambient sound's two layers and the hero
+// trigger's two functions (the puzzle refresh is tested with the moon-rod
+// puzzle).
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
 #include "models/level/ambient_sound/ambient_sound.h"
 #include "models/hero/hero_zone_trigger/hero_zone_trigger.h"
 #include "models/hero/message_sound/message_sound.h"
-#include "models/hero/puzzle_group/puzzle_group.h"
 #include "models/hero/sound_set/sound_set.h"
 #include "models/runtime/small_model_world.h"
 #include "models/hero/tarvek_instance.h"
@@ -340,27 +340,6 @@ TEST_F(HeroTrigger, TellsTheHeroOnceThenTheReceiverWhenDone) {
   Step();
   EXPECT_TRUE(Box(receiver_).empty());
   EXPECT_TRUE(Box(theHero_).empty());
-}
-
-// ---------------------------------------------------------------------------
-// The puzzle refresh.
-
-class PuzzleRefresh : public smalltest::SmallModelWorld {};
-
-TEST_F(PuzzleRefresh, ClearsTheMarkThenChecksOrSwitchesTheLinkedOn) {
-  LoadModel(PUZZLEGROUP_gst_Model, {{"i_Word148", {7}}}, {}, {0, 0, 0, 0, 0});
-  auto* v = MOD_VarsOf<PuzzleGroup_tdst_Vars>(PUZZLEGROUP_gst_Model, Instance());
-  ASSERT_NE(v, nullptr);
-  const std::string self = std::to_string(plat::PtrToWord(hero_));
-  PuzzleGroup_Refresh(hero_);
-  EXPECT_EQ(v->i_Word148, 0);
-  EXPECT_EQ(calls_.calls, Strings{"PuzzleGroup_Check " + self});
-  calls_.Clear();
-  v->i_Word16 = 3;
-  v->i_Word148 = 5;
-  PuzzleGroup_Refresh(hero_);
-  EXPECT_EQ(v->i_Word148, 0);
-  EXPECT_EQ(calls_.calls, Strings{"PuzzleGroup_SetLinked " + self + " 1"});
 }
 
 }  // namespace

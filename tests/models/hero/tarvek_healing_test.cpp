@@ -8,6 +8,7 @@
 #include "ai/library/ai_msg.h"
 #include "collision/col/col_res.h"
 #include "models/hero/hang_world.h"
+#include "models/mechanisms/io_power_source/io_power_source.h"
 
 namespace modtest {
 namespace {
@@ -21,12 +22,11 @@ class Healing : public HangWorld {
  protected:
   void SetUp() override {
     HangWorld::SetUp();
-    // The healing source's model: its amount (+48) and what is left (+84).
+    // The healing sources are power sources of the power-source model.
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars vars;
       std::string error;
-      EXPECT_TRUE(aitool::LayoutVars({{"amount", 48, 34, {}, {}}, {"left", 84, 34, {}, {}}}, &vars, &error))
-          << error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IOPOWER_gst_Model), &vars, &error)) << error;
       b.AddFile(kSourceVars, aitool::VarsFile(vars));
       b.AddFile(kSourceModel, aitool::ModelFile({{kSourceVars, ".ova"}}));
       b.AddFile(kSourceInstance, aitool::InstanceFile(kSourceModel, 0));
@@ -50,15 +50,15 @@ class Healing : public HangWorld {
     Vars()->i_MaxHealth = 100;
   }
 
-  // A healing source segment from a to b facing `direction`, whose object
-  // gives `amount` with `left` remaining.
-  OBJ_tdst_GameObject* Source(MATH_tdst_Vector a, MATH_tdst_Vector b, MATH_tdst_Vector direction, float amount,
+  // A healing source segment from a to b facing `direction`, whose power
+  // source is of the kind with `left` remaining.
+  OBJ_tdst_GameObject* Source(MATH_tdst_Vector a, MATH_tdst_Vector b, MATH_tdst_Vector direction, i32 kind,
                               float left) {
     OBJ_tdst_GameObject* o = Edges({Seg{a, b, direction, 0x200000}});
     o->pst_Behaviour->pst_AIInstance = OwnInstance(kSourceInstance);
     u8* vars = o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
-    MOD_SetFloat(vars, 48, amount);
-    MOD_SetFloat(vars, 84, left);
+    MOD_SetInt(vars, IOPOWER_C_Kind, kind);
+    MOD_SetFloat(vars, IOPOWER_C_Amount, left);
     return o;
   }
   i32 TryStart() {
@@ -86,16 +86,18 @@ class Healing : public HangWorld {
 };
 
 TEST_F(Healing, AnEmptySourceRefusesAndForgetsTheObject) {
+  // The source's kind (0: one that gives from its amount) and amount left.
   struct Case {
-    float amount, left;
+    i32 kind;
+    float left;
     i32 out;
-  } cases[] = {{0, 0, 0}, {0, 5, 1}, {1, 0, 1}};
+  } cases[] = {{0, 0, 0}, {0, 5, 1}, {1, 0, 1}, {2, 0, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.amount) + " " + std::to_string(c.left));
-    OBJ_tdst_GameObject* o = Source({-1, 0.5f, 0.5f}, {1, 0.5f, 0.5f}, {0, -1, 0}, c.amount, c.left);
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.left));
+    OBJ_tdst_GameObject* o = Source({-1, 0.5f, 0.5f}, {1, 0.5f, 0.5f}, {0, -1, 0}, c.kind, c.left);
     EXPECT_EQ(TryStart(), c.out);
     EXPECT_EQ(Vars()->o_InteractionObject.Get(), c.out ? o : nullptr);
-    EXPECT_EQ(Vars()->b_HealWithoutSource, static_cast<i32>(c.amount));
+    EXPECT_EQ(Vars()->b_HealWithoutSource, c.kind);
     Drop(o);
   }
 }
@@ -203,14 +205,17 @@ TEST_F(Healing, TheLoopRunsWhileTheButtonIsHeldAndHealthIsShort) {
     ReleaseAll();
     if (c.held) Hold(5);
     calls_.calls.clear();
-    // Each step takes from the source; an empty source ends the loop.
+    // Each step takes 30 from the power source; emptied, it ends the loop.
     v->b_HealWithoutSource = 0;
-    calls_.Answer("IoObject_TakeAmount", 1);
-    calls_.Answer("IoObject_GetRemaining", c.empty ? 0 : 5);
+    OBJ_tdst_GameObject* source = Object(OwnInstance(kSourceInstance));
+    u8* sv = source->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    const float amount = c.empty ? 30.0f : 100.0f;
+    MOD_SetFloat(sv, IOPOWER_C_Amount, amount);
+    v->o_InteractionObject.Set(source);
     CameraNotes();
     Stage(376, 0, c.flags, true);
     Step();
-    EXPECT_EQ(Count("IoObject_TakeAmount"), c.step ? 1u : 0u);
+    EXPECT_EQ(MOD_GetFloat(sv, IOPOWER_C_Amount), c.step ? amount - 30.0f : amount);
     EXPECT_EQ(Action(), c.action);
     const std::vector<Note> notes = CameraNotes();
     EXPECT_EQ(notes.size(), c.action == 377 ? 1u : 0u);

@@ -6,6 +6,7 @@
 #include "ai/library/ai_gro.h"
 #include "ai/library/ai_time.h"
 #include "sound/sndi/sndi.h"
+#include "models/hero/hero_hub.h"
 #include "models/hero/tarvek_gear_world.h"
 
 namespace {
@@ -14,6 +15,17 @@ using geartest::V;
 
 class TarvekHealth : public geartest::GearWorld {
  protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    GearWorld::AddFiles(b);
+    herohub::WriteModel(b, IOPOWER_gst_Model, herohub::kSourceVars, herohub::kSourceModel, herohub::kSourceInstance);
+  }
+  // A power source holding the amount.
+  OBJ_tdst_GameObject* PowerSource(float amount) {
+    OBJ_tdst_GameObject* o = Object(OwnInstance(herohub::kSourceInstance));
+    MOD_SetFloat(SourceVars(o), IOPOWER_C_Amount, amount);
+    return o;
+  }
+  static u8* SourceVars(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   // The interface feedback kinds played since the last ask.
   std::vector<i32> Feedback() {
     std::vector<i32> kinds;
@@ -30,28 +42,29 @@ class TarvekHealth : public geartest::GearWorld {
   void SetRegeneration(i32 value) { SetGameState(220, value); }
 };
 
+// The hero draws 30 at a time from a power source.
 TEST_F(TarvekHealth, HealingAddsUpToTheMaximum) {
   Tarvek_tdst_Vars* v = Vars();
-  OBJ_tdst_GameObject* source = Loose();
-  v->o_InteractionObject.Set(source);
   v->i_MaxHealth = 100;
   struct Case {
     bool withoutSource;
-    double taken, left;
+    float amount, left;
     i32 before, after, empty;
   } cases[] = {
-      {true, 0, 0, 50, 80, 0},     // 30 without taking from the source
-      {true, 0, 0, 90, 100, 0},    // never past the maximum
-      {false, 10, 0, 50, 60, 1},   // a source with 10 left gives 10, now empty
-      {false, 30, 5, 50, 80, 0},   // a full portion, some left
-      {false, 0.5, 2, 50, 50, 0},  // half a point rounds to the even 50
-      {false, 1.5, 2, 50, 52, 0},
+      {true, 50, 50, 50, 80, 0},    // 30 without taking from the source
+      {true, 50, 50, 90, 100, 0},   // never past the maximum
+      {false, 10, 0, 50, 60, 1},    // a source with 10 left gives 10, now empty
+      {false, 35, 5, 50, 80, 0},    // a full portion, some left
+      {false, 30, 0, 50, 80, 1},    // exactly a portion: empty
+      {false, 0.5, 0, 50, 50, 1},   // half a point rounds to the even 50
+      {false, 1.5, 0, 50, 52, 1},
+      {false, 0, 0, 50, 50, 1},     // an empty source gives nothing
+      {false, 50, 20, 90, 100, 0},  // taken in full even past the maximum
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
-    calls_.Clear();
-    calls_.Answer("IoObject_TakeAmount", c.taken);
-    calls_.Answer("IoObject_GetRemaining", c.left);
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.amount));
+    OBJ_tdst_GameObject* source = PowerSource(c.amount);
+    v->o_InteractionObject.Set(source);
     v->b_HealWithoutSource = c.withoutSource;
     v->b_NoHealthLoss = 1;
     v->i_Health = c.before;
@@ -60,11 +73,26 @@ TEST_F(TarvekHealth, HealingAddsUpToTheMaximum) {
     EXPECT_EQ(v->i_Health, c.after);
     EXPECT_EQ(empty, c.empty);
     EXPECT_EQ(v->b_NoHealthLoss, 0);
-    EXPECT_EQ(calls_.Named("IoObject_TakeAmount").size(), c.withoutSource ? 0u : 1u);
-    if (!c.withoutSource) {
-      EXPECT_TRUE(Called("IoObject_TakeAmount " + aitest::Ptr(source) + " 30"));
-    }
+    EXPECT_EQ(MOD_GetFloat(SourceVars(source), IOPOWER_C_Amount), c.left);
   }
+}
+
+// Healing from one source again and again until it is empty.
+TEST_F(TarvekHealth, ASourceHealsUntilItIsEmpty) {
+  Tarvek_tdst_Vars* v = Vars();
+  v->i_MaxHealth = 200;
+  v->i_Health = 10;
+  v->b_HealWithoutSource = 0;
+  v->o_InteractionObject.Set(PowerSource(70.0f));
+  std::vector<i32> healths, empties;
+  for (int i = 0; i < 4; ++i) {
+    i32 empty = -1;
+    Tarvek_fn_bTakeHealthFromObject(hero_, &empty);
+    healths.push_back(v->i_Health);
+    empties.push_back(empty);
+  }
+  EXPECT_EQ(healths, (std::vector<i32>{40, 70, 80, 80}));
+  EXPECT_EQ(empties, (std::vector<i32>{0, 0, 1, 1}));
 }
 
 TEST_F(TarvekHealth, RegenerationAddsOnePerSecondWhileTheGameAllowsIt) {

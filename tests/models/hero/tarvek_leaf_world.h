@@ -1,9 +1,10 @@
 // The hero world of the leaf-procedure tests: beside the hero, the objects
 // the procedures name by key (the global object with its button-time table,
 // the camera, the ray probe, the hero object, the foot collision object, the
-// mechanism manager), the models of pushed and hit objects, five own zones on
-// the hero (0, 1, 3, 4 spheres, 2 a box), a view whose object is a camera,
-// and helpers for collision reports and box collision objects.
+// mechanism manager), the models of pushed objects (boxes) and hit objects,
+// five own zones on the hero (0, 1, 3, 4 spheres, 2 a box), a view whose
+// object is a camera, and helpers for collision reports and box collision
+// objects.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "collision/col/col_world.h"
 #include "models/hero/hero_world.h"
 #include "models/managers/global/global.h"
+#include "models/mechanisms/io_box/io_box.h"
 #include "models/hero/tarvek/tarvek.h"
 
 namespace leaftest {
@@ -74,11 +76,13 @@ class LeafWorld : public modtest::HeroWorld {
     b.AddFile(kGlobalVars, aitool::VarsFile(global));
     b.AddFile(kGlobalModel, aitool::ModelFile({{kGlobalVars, ".ova"}}));
     b.AddFile(kGlobalInstance, aitool::InstanceFile(kGlobalModel, 0));
-    aitool::Vars small;
+    // Pushed objects are boxes of the box model's own variables.
+    aitool::Vars small, box;
     EXPECT_TRUE(aitool::LayoutVars({{"state", 0, 33, {}, {}}}, &small, &error)) << error;
-    for (auto [model, vars, instance] : {std::tuple{kPushedModel, kPushedVars, kPushedInstance},
-                                         std::tuple{kHitModel, kHitVars, kHitInstance}}) {
-      b.AddFile(vars, aitool::VarsFile(small));
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IOBOX_gst_Model), &box, &error)) << error;
+    for (auto [model, vars, instance, file] : {std::tuple{kPushedModel, kPushedVars, kPushedInstance, &box},
+                                               std::tuple{kHitModel, kHitVars, kHitInstance, &small}}) {
+      b.AddFile(vars, aitool::VarsFile(*file));
       b.AddFile(model, aitool::ModelFile({{vars, ".ova"}}));
       b.AddFile(instance, aitool::InstanceFile(model, 0));
     }

@@ -14,6 +14,7 @@
 #include "ai/library/ai_msg.h"
 #include "collision/dyn/dyn.h"
 #include "models/hero/tarvek_gear_world.h"
+#include "models/mechanisms/io_power_source/io_power_source.h"
 
 namespace msgtest {
 
@@ -43,12 +44,15 @@ class MessageWorld : public geartest::GearWorld {
   void AddFiles(bigtool::BigFileBuilder& b) override {
     GearWorld::AddFiles(b);
     std::string error;
-    aitool::Vars small;
+    // Usable objects are power sources of the power-source model.
+    aitool::Vars small, source;
     EXPECT_TRUE(aitool::LayoutVars({{"state", 0, 33, {}, {}}}, &small, &error)) << error;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IOPOWER_gst_Model), &source, &error)) << error;
     u32 vars = 0x6E300010u;
-    for (auto [model, instance] : {std::tuple{kUsableModel, kUsableInstance}, std::tuple{kBeamModel, kBeamInstance},
-                                   std::tuple{kSliderModel, kSliderInstance}}) {
-      b.AddFile(vars, aitool::VarsFile(small));
+    for (auto [model, instance, file] : {std::tuple{kUsableModel, kUsableInstance, &source},
+                                         std::tuple{kBeamModel, kBeamInstance, &small},
+                                         std::tuple{kSliderModel, kSliderInstance, &small}}) {
+      b.AddFile(vars, aitool::VarsFile(*file));
       b.AddFile(model, aitool::ModelFile({{vars, ".ova"}}));
       b.AddFile(instance, aitool::InstanceFile(model, 0));
       ++vars;

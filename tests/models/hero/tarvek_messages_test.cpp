@@ -63,8 +63,8 @@ TEST_F(TarvekMessages, AControlEndWaitsBehindTheStartOfItsSender) {
 }
 
 // A hurt the hurt filter takes (here in behaviour 21, where every hurt is
-// taken) lets go of the object in use: one of the usable model loses its use
-// flag and hears id 2 type 207; the healing effect's flag goes on. A hurt
+// taken) lets go of the object in use: a power source (the usable model)
+// loses the hero's claim and hears id 2 type 207; the healing effect's flag goes on. A hurt
 // refused (the hero invulnerable) changes nothing.
 TEST_F(TarvekMessages, AHandledHurtLetsGoOfTheObjectInUse) {
   struct Case {
@@ -77,6 +77,8 @@ TEST_F(TarvekMessages, AHandledHurtLetsGoOfTheObjectInUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OBJ_tdst_GameObject* used = Modelled(c.instance, V{0, 0, 0});
+    u8* usedVars = used->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    if (c.instance == msgtest::kUsableInstance) MOD_SetInt(usedVars, IOPOWER_C_Claimed, 1);
     Tarvek_tdst_Vars* v = Vars();
     v->o_InteractionObject.Set(used);
     AI_EvalFunc_GROSetFlags_C(Healing(), 0, msgtest::kHealingFlag);
@@ -88,8 +90,7 @@ TEST_F(TarvekMessages, AHandledHurtLetsGoOfTheObjectInUse) {
     Run(Tarvek_ProcessMessages);
     EXPECT_EQ(BoxCount(), 0);
     const bool usable = c.handled && c.instance == msgtest::kUsableInstance;
-    EXPECT_EQ(calls_.Named("IoObject_SetUseFlag").size(), usable ? 1u : 0u);
-    if (usable) EXPECT_TRUE(Called("IoObject_SetUseFlag " + aitest::Ptr(used) + " 0"));
+    if (c.instance == msgtest::kUsableInstance) EXPECT_EQ(MOD_GetInt(usedVars, IOPOWER_C_Claimed), usable ? 0 : 1);
     ASSERT_EQ(BoxCount(used), usable ? 1 : 0);
     if (usable) {
       const AI_tdst_Message* m = AI_EvalFunc_MSGGet_C(used, 0);
@@ -316,28 +317,27 @@ TEST_F(TarvekMessages, LeavingObjectControlReturnsToPlay) {
 }
 
 // The object in front (a type-12 object of the hub within 2.0, between the
-// hero's height - 0.3 and + 2.0) is used only in state 2: the hero walks 0.8
-// short of it, its sight the flat direction to it; the action and the
-// camera's value follow the code flag.
+// hero's height - 0.3 and + 2.0) is used only when it is a power source of
+// kind 2: the hero claims it and walks 0.8 short of it, its sight the flat
+// direction to it; the action and the camera's value follow the code flag.
 TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
   struct Case {
     const char* name;
-    bool found;
-    double state;
+    i32 kind;
     i32 codeFlag, out, action, cameraValue;
     i32 type = 12;
     V at = {1.9f, 0, 1.5f};
     V step = {1.1f, 0, 1.5f};  // 0.8 short of it
   } cases[] = {
-      {"nothing registered", false, 2, 0, 0, 0, 0, 0},
-      {"state 1", true, 1, 0, 0, 0, 0},
-      {"state 2", true, 2, 0, 1, 382, 0},
-      {"state 1.6 rounds to 2", true, 1.6, 0, 1, 382, 0},
-      {"code flag 7", true, 2, 7, 1, 383, 1},
-      {"beyond 2.0", false, 2, 0, 0, 0, 0, 12, {2.05f, 0, 1}},
-      {"below the band", false, 2, 0, 0, 0, 0, 12, {1.5f, 0, 0.65f}},
-      {"just inside the band's foot", true, 2, 0, 1, 382, 0, 12, {1.5f, 0, 0.75f}, {0.7f, 0, 0.75f}},
-      {"another type", false, 2, 0, 0, 0, 0, 10},
+      {"nothing registered", 2, 0, 0, 0, 0, 0},
+      {"kind 1", 1, 0, 0, 0, 0},
+      {"kind 2", 2, 0, 1, 382, 0},
+      {"kind 3", 3, 0, 0, 0, 0},
+      {"code flag 7", 2, 7, 1, 383, 1},
+      {"beyond 2.0", 2, 0, 0, 0, 0, 12, {2.05f, 0, 1}},
+      {"below the band", 2, 0, 0, 0, 0, 12, {1.5f, 0, 0.65f}},
+      {"just inside the band's foot", 2, 0, 1, 382, 0, 12, {1.5f, 0, 0.75f}, {0.7f, 0, 0.75f}},
+      {"another type", 2, 0, 0, 0, 0, 10},
   };
   MakeHub();
   WOR_gi_LoadCounter = FreshLoadCounter();
@@ -346,12 +346,13 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tarvek_tdst_Vars* v = Vars();
-    OBJ_tdst_GameObject* o = Loose();
+    OBJ_tdst_GameObject* o = Modelled(msgtest::kUsableInstance, c.at);
+    o->ul_StatusFlags &= ~modtest::kActiveInWorld;
     Put(o, c.at);
+    u8* source = o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    MOD_SetInt(source, IOPOWER_C_Kind, c.kind);
     if (c.type) IO_ListenerHub_RegisterObject(hub_, c.type, o);
     calls_.Clear();
-    calls_.answers.clear();
-    calls_.Answer("IoObject_GetState", c.state);
     v->i_CodeEffect3Flag = c.codeFlag;
     v->i_Behaviour = 5;
     v->i_MoveSpeed = 2;
@@ -360,8 +361,8 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     Tarvek_TryUseNearbyObject(hero_, &out);
     if (c.type) IO_ListenerHub_UnregisterObject(hub_, c.type, o);
     EXPECT_EQ(out, c.out);
-    EXPECT_EQ(calls_.Named("IoObject_GetState"),
-              c.found ? std::vector<std::string>{"IoObject_GetState " + aitest::Ptr(o)} : std::vector<std::string>{});
+    // The hero claims only a source it goes to use.
+    EXPECT_EQ(MOD_GetInt(source, IOPOWER_C_Claimed), c.out);
     if (!c.out) {
       EXPECT_EQ(v->o_InteractionObject.Get(), nullptr);
       EXPECT_EQ(BoxCount(camera_), 0);
@@ -370,7 +371,6 @@ TEST_F(TarvekMessages, UsingAnObjectInFrontNeedsItsStateTwo) {
     }
     EXPECT_EQ(v->o_InteractionObject.Get(), o);
     EXPECT_EQ(v->b_HealWithoutSource, 2);
-    EXPECT_TRUE(Called("IoObject_SetUseFlag " + aitest::Ptr(o) + " 1"));
     EXPECT_EQ(v->ai_StepAction[0], c.action);
     leaftest::ExpectVec(v->av_StepPosition[0], c.step, 1e-5f);
     leaftest::ExpectVec(v->av_StepSight[0], V{1, 0, 0}, 1e-6f);

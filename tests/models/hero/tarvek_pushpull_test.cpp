@@ -3,8 +3,11 @@
 // of a hold, the hold of a rotating object, and letting go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 #include <string>
 #include <tuple>
 
@@ -42,11 +45,12 @@ class PushPull : public herohub::WithHub<HangWorld> {
         b.AddFile(instance, aitool::InstanceFile(model, 0));
       }
       herohub::WriteModels(b, true);
+      herohub::WriteLevelModels(b);
     };
     LoadHero(kPushPullKey, {},
              {{kPushPullKey, MOD_Native<Tarvek_PushPullObject>},
               {kHoldRotatingKey, MOD_Native<Tarvek_HoldRotatingObject>}},
-             {kPushRotatingKey, kReflexKey, kOrientKey});
+             {kPushRotatingKey, kReflexKey, kOrientKey, IOBOX_C_MoveKey});
     hero_->pst_Behaviour->f_TimeFactor = 1.0f;
     // The models are in the world before the hero first looks them up.
     AI_LoadUniverseInstance(kCarriedInstance);
@@ -62,6 +66,29 @@ class PushPull : public herohub::WithHub<HangWorld> {
     OBJ_tdst_GameObject* o = Object(OwnInstance(instance));
     AI_EvalFunc_OBJSetPosition_C(o, &at);
     return o;
+  }
+  // A box of the box model ahead of the hero, its edges a and b long, its
+  // faces free.
+  OBJ_tdst_GameObject* MakeBox(float a = 2.5f, float b = 0.4f) {
+    OBJ_tdst_GameObject* o = Thing(herohub::kBoxInstance);
+    MOD_SetFloat(VarsOfObject(o), IOBOX_C_LengthA, a);
+    MOD_SetFloat(VarsOfObject(o), IOBOX_C_LengthB, b);
+    return o;
+  }
+  // Something stands against the box's faces along its sight, both ways.
+  void BlockSightFaces(OBJ_tdst_GameObject* box) {
+    for (u32 face : {0u, 1u})
+      MOD_SetObjectWord(VarsOfObject(box), IOBOX_C_BlockingObjects + 4 + 4 * face, plat::PtrToWord(Loose()));
+  }
+  // A slide block of the slide-block model ahead of the hero, at rest.
+  OBJ_tdst_GameObject* MakeSlide() { return Thing(herohub::kSlideInstance); }
+  // The slide block lets the hero choose only among the given values.
+  static void Restrict(OBJ_tdst_GameObject* block, std::initializer_list<i32> allowed) {
+    u8* v = VarsOfObject(block);
+    MOD_SetInt(v, IOSLIDE_C_RestrictChoices, 1);
+    i32 i = 0;
+    for (i32 a : allowed) MOD_SetInt(v, IOSLIDE_At(IOSLIDE_C_AllowedChoices, i++), a);
+    for (; i < IOSLIDE_C_NbAllowedChoices; ++i) MOD_SetInt(v, IOSLIDE_At(IOSLIDE_C_AllowedChoices, i), -1);
   }
   // The object as the hub's contact search finds it: an edge 0.5 ahead of
   // the hero (at the origin, facing +y) at the height of its hands, facing
@@ -123,6 +150,9 @@ class PushPull : public herohub::WithHub<HangWorld> {
   void GiveBlend() { StageLayer0(hero_); }
 };
 
+// A box (type 1) starts its move track and gives the edge the hero holds as
+// the face value; a slide block (type 9) hears the grab and hands over its
+// resistance.
 TEST_F(PushPull, EachTypeIsSetUpForItsHold) {
   struct Case {
     i32 type;
@@ -132,12 +162,15 @@ TEST_F(PushPull, EachTypeIsSetUpForItsHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     calls_.Clear();
-    OBJ_tdst_GameObject* o = Thing();
+    OBJ_tdst_GameObject* o = c.type == 1 ? MakeBox() : c.type == 9 ? MakeSlide() : Thing();
     Offer(o, c.type);
-    calls_.Answer("PushObject_Grab", 1.5);
-    calls_.Answer("PushObject_GetResistance", 0.25);
-    calls_.Answer("GuidedObject_GetResistance", 0.5);
+    if (c.type == 1) {
+      MOD_SetInt(VarsOfObject(o), IOBOX_C_MoveState, 3);
+      MOD_SetInt(VarsOfObject(o), IOBOX_C_Pushing, 1);
+    }
+    if (c.type == 9) MOD_SetInt(VarsOfObject(o), IOSLIDE_C_HeroValue, 1);
     Tarvek_tdst_Vars* v = Vars();
+    v->f_PushResistance = 0.75f;
     v->i_SubState = 1031;
     v->i_PadIndex = 1;
     v->f_MoveBlend = 0.4f;
@@ -162,11 +195,16 @@ TEST_F(PushPull, EachTypeIsSetUpForItsHold) {
     EXPECT_EQ(Track2(), Function(kOrientKey));
     AI_tdst_MessageBox* box = AI_MessageBoxOf(o);
     if (c.type == 1) {
-      EXPECT_EQ(v->f_GrabbedFaceValue, 1.5f);
-      EXPECT_EQ(v->f_PushResistance, 0.25f);
+      // The contact edge is 0.4 long: edge b of the box.
+      EXPECT_EQ(v->f_GrabbedFaceValue, 0.4f);
+      EXPECT_EQ(MOD_GetFloat(VarsOfObject(o), IOBOX_C_GrabbedLength), 0.4f);
+      EXPECT_EQ(MOD_GetInt(VarsOfObject(o), IOBOX_C_MoveState), 0);
+      EXPECT_EQ(MOD_GetInt(VarsOfObject(o), IOBOX_C_Pushing), 0);
+      EXPECT_EQ(o->pst_Behaviour->pst_AIInstance->apst_Tracks[2].get(), Function(IOBOX_C_MoveKey));
+      EXPECT_EQ(v->f_PushResistance, 0.0f);
     }
     if (c.type == 9) {
-      EXPECT_EQ(v->f_PushResistance, 0.5f);
+      EXPECT_EQ(v->f_PushResistance, 1.0f);
       ASSERT_EQ(box->i_Count, 1);
       const AI_tdst_Message& m = box->ast_Messages[0];
       EXPECT_EQ(m.i_Id, 213);
@@ -290,6 +328,8 @@ TEST_F(PushPull, TheStickChoosesTheMode) {
       // Each side of the cones' edges (40, 50, 130 and 140 degrees).
       {0.3f, 0.69f, 4, 278}, {0.3f, 0.86f, 6, 277}, {0.3f, 0.88f, 3, 282},  {0.3f, -2.26f, 2, 281},
       {0.3f, 2.44f, 6, 277}, {0.3f, -2.45f, 5, 279},
+      // Either side of the pull cone's edge within a hundred-thousandth.
+      {0.3f, 2.443415f, 6, 277}, {0.3f, 2.443425f, 5, 279},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ratio) + " " + std::to_string(c.angle));
@@ -301,46 +341,56 @@ TEST_F(PushPull, TheStickChoosesTheMode) {
   }
 }
 
+// A box is pushed or pulled only along a face nothing stands against; a
+// slide block filters the wanted mode itself: refused once fully pulled,
+// while it switches off at rest, or when it restricts the choice to others.
 TEST_F(PushPull, TheObjectFiltersTheMode) {
-  OBJ_tdst_GameObject* o = Thing();
+  enum Setup { kFree, kSightBlocked, kPulledOut, kSwitchingOff, kOnly5, kOnly2, kOnly45 };
   struct Case {
+    const char* what;
     i32 type;
     float angle;
-    const char* answer;
-    double value;
+    Setup setup;
     i32 mode;
-    const char* asked;  // a call that must be made, or null
   } cases[] = {
-      {1, 0.0f, "PushObject_CanMoveAlong", 1, 4, nullptr},
-      {1, 0.0f, "PushObject_CanMoveAlong", 0, 6, nullptr},
-      {1, -1.2f, "PushObject_CanMoveAlong", 1, 2, nullptr},
-      {9, 0.0f, "GuidedObject_FilterMode", 4, 4, "GuidedObject_FilterMode %u 4 6"},
-      {9, 0.0f, "none", 0, 6, "GuidedObject_FilterMode %u 4 6"},
-      // Past 90 degrees a guided object is asked to pull, never sideways.
-      {9, 2.0f, "none", 0, 6, "GuidedObject_FilterMode %u 5 6"},
-      {9, -1.2f, "GuidedObject_FilterMode", 2, 2, "GuidedObject_FilterMode %u 2 6"},
+      {"box pushed", 1, 0.0f, kFree, 4},
+      {"box pushed against a blocked face", 1, 0.0f, kSightBlocked, 6},
+      {"box pulled against a blocked face", 1, 3.0f, kSightBlocked, 6},
+      {"box moved sideways beside the blocked faces", 1, -1.2f, kSightBlocked, 2},
+      {"box pulled", 1, 3.0f, kFree, 5},
+      {"slide block pushed", 9, 0.0f, kFree, 4},
+      {"slide block fully pulled", 9, 0.0f, kPulledOut, 6},
+      {"slide block switching off", 9, 3.0f, kSwitchingOff, 6},
+      // Past 90 degrees a slide block is asked to pull, never sideways.
+      {"slide block asked to pull", 9, 2.0f, kOnly5, 5},
+      {"slide block asked sideways", 9, 1.2f, kOnly5, 6},
+      {"slide block moved sideways", 9, -1.2f, kOnly2, 2},
+      {"slide block restricted to others", 9, -1.2f, kOnly45, 6},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.type) + " " + c.answer + " " + std::to_string(c.angle));
-    calls_.Clear();
-    calls_.answers.clear();
-    calls_.Answer(c.answer, c.value);
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* o = c.type == 1 ? MakeBox() : MakeSlide();
+    u8* ov = VarsOfObject(o);
+    switch (c.setup) {
+      case kFree: break;
+      case kSightBlocked: BlockSightFaces(o); break;
+      case kPulledOut: MOD_SetFloat(ov, IOSLIDE_C_Progress, 1.0f); break;
+      case kSwitchingOff: MOD_SetInt(ov, IOSLIDE_C_BlockState, IOSLIDE_C_SwitchingOff); break;
+      case kOnly5: Restrict(o, {5}); break;
+      case kOnly2: Restrict(o, {2}); break;
+      case kOnly45: Restrict(o, {4, 5}); break;
+    }
     Holding(o, c.type, c.mode == 6 ? 4 : 6);
     Stick(1.0f, c.angle);
     Step();
     EXPECT_EQ(Vars()->i_PushPullMode, c.mode);
-    if (c.asked) {
-      char text[64];
-      std::snprintf(text, sizeof text, c.asked, plat::PtrToWord(o));
-      EXPECT_TRUE(Called(text)) << text;
-    }
+    Tarvek_DropHeldObject(hero_);
   }
 }
 
 // A block moved sideways needs free room on that side.
 TEST_F(PushPull, ABlockMovesSidewaysOnlyIntoFreeRoom) {
-  OBJ_tdst_GameObject* o = Thing();
-  calls_.Answer("PushObject_CanMoveAlong", 1);
+  OBJ_tdst_GameObject* o = MakeBox();
   // Something 0.5 to the hero's right (its +x; the horizontal axis is -x).
   OBJ_tdst_GameObject* post = Box({0.45f, -0.1f, 0.6f}, {0.6f, 0.1f, 0.8f});
   Holding(o, 1, 6);
@@ -354,15 +404,33 @@ TEST_F(PushPull, ABlockMovesSidewaysOnlyIntoFreeRoom) {
   Drop(post);
 }
 
+// The hero pushes a box along a free face: the box's start and loop sounds
+// with the push action; at rest the box's stop sound with the idle action.
 TEST_F(PushPull, TheFirstFrameAtRestPlaysTheIdleActionAndTheEndSound) {
-  OBJ_tdst_GameObject* o = Thing();
+  test::GameSound sound(herohub::PushSounds());
+  ASSERT_TRUE(sound.ok());
+  OBJ_tdst_GameObject* o = MakeBox();
+  MOD_SetInt(VarsOfObject(o), IOBOX_C_PushStartSound, static_cast<i32>(herohub::kPushStart));
+  MOD_SetInt(VarsOfObject(o), IOBOX_C_PushLoopSound, static_cast<i32>(herohub::kPushLoop));
+  MOD_SetInt(VarsOfObject(o), IOBOX_C_PushStopSound, static_cast<i32>(herohub::kPushStop));
+  sound.NewPlays();
   Holding(o, 1);
+  Vars()->i_PushPullSound = -2;
+  Stick(1.0f, 0.0f);
+  Step();
+  EXPECT_EQ(Vars()->i_PushPullMode, 4);
+  EXPECT_EQ(Action(), 278);
+  std::vector<u32> played = herohub::PlayedEvents(sound);
+  EXPECT_EQ(played.size() >= 2 ? std::vector<u32>(played.begin(), played.begin() + 2) : played,
+            (std::vector<u32>{herohub::kPushStart, herohub::kPushLoop}));
   Stick(0.0f, 0.0f);
   Stage(278);
   Step();
   EXPECT_EQ(Vars()->i_PushPullMode, 6);
   EXPECT_EQ(Action(), 277);
-  EXPECT_EQ(Count("IoObject_GetEndSound"), 1u);
+  played = herohub::PlayedEvents(sound);
+  EXPECT_EQ(std::count(played.begin(), played.end(), herohub::kPushStop), 1);
+  EXPECT_EQ(Vars()->i_PushPullSound, -2);
   EXPECT_EQ(Vars()->f_PushPullModeTime, ENG_gf_GameTime);
   // The hero takes the object with it.
   EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(o), hero_);
@@ -410,30 +478,32 @@ TEST_F(PushPull, TheQueueValuesFallToZeroOverTwentySecondsOfMotion) {
 
 TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
   GiveBlend();
-  OBJ_tdst_GameObject* o = Thing();
+  OBJ_tdst_GameObject* o = MakeBox();
+  // The box's other face: its edge b, or its edge a when b is the one held.
   struct Case {
     const char* name;
-    float grabbed, other, resistance;
+    float grabbed, a, b, resistance;
     float blend, layer;
     float stick = 1.0f;
   } cases[] = {
       // A block that cannot give way: no walk blend, layer 0 slow.
-      {"faces 1.0 and 3.0", 1.0f, 3.0f, 0.0f, 0.0f, 3.0f},
+      {"faces 1.0 and 3.0", 1.0f, 5.0f, 3.0f, 0.0f, 0.0f, 3.0f},
+      {"edge b held, edge a the other", 1.0f, 3.0f, 1.0f, 0.0f, 0.0f, 3.0f},
       // Only below 1.1 against above 2.9.
-      {"faces 1.0 and 2.9", 1.0f, 2.9f, 0.0f, 0.35f, 24.0f},
-      {"faces 1.1 and 3.0", 1.1f, 3.0f, 0.0f, 0.35f, 24.0f},
+      {"faces 1.0 and 2.9", 1.0f, 5.0f, 2.9f, 0.0f, 0.35f, 24.0f},
+      {"edge b held, edge a 2.9", 1.0f, 2.9f, 1.0f, 0.0f, 0.35f, 24.0f},
+      {"faces 1.1 and 3.0", 1.1f, 5.0f, 3.0f, 0.0f, 0.35f, 24.0f},
       // Otherwise the blend moves toward the stick (capped by the
       // resistance) at 0.7 per second: 0.35 of the way in 0.5 s.
-      {"faces 2.0 and 3.0", 2.0f, 3.0f, 0.0f, 0.35f, 24.0f},
-      {"resistance 0.6", 2.0f, 3.0f, 0.6f, 0.14f, 15.6f},
+      {"faces 2.0 and 3.0", 2.0f, 5.0f, 3.0f, 0.0f, 0.35f, 24.0f},
+      {"resistance 0.6", 2.0f, 5.0f, 3.0f, 0.6f, 0.14f, 15.6f},
       // Just past the dead zone: a goal of 0.04.
-      {"stick 0.28", 2.0f, 3.0f, 0.0f, 0.014f, 10.56f, 0.28f},
+      {"stick 0.28", 2.0f, 5.0f, 3.0f, 0.0f, 0.014f, 10.56f, 0.28f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    calls_.answers.clear();
-    calls_.Answer("PushObject_CanMoveAlong", 1);
-    calls_.Answer("PushObject_GetOtherFaceValue", c.other);
+    MOD_SetFloat(VarsOfObject(o), IOBOX_C_LengthA, c.a);
+    MOD_SetFloat(VarsOfObject(o), IOBOX_C_LengthB, c.b);
     Holding(o, 1, 4);
     Vars()->f_GrabbedFaceValue = c.grabbed;
     Vars()->f_PushResistance = c.resistance;
@@ -443,7 +513,7 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
     ENG_gf_FrameTime = 0.5f;
     Step();
     EXPECT_NEAR(Vars()->f_MoveBlend, c.blend, 1e-6f);
-    EXPECT_EQ(Vars()->f_SecondBlendWeight, c.grabbed < 1.1f && c.other > 2.9f ? 0.5f : 0.0f);
+    EXPECT_EQ(Vars()->f_SecondBlendWeight, c.grabbed < 1.1f && (c.b == c.grabbed ? c.a : c.b) > 2.9f ? 0.5f : 0.0f);
     EXPECT_NEAR(AI_EvalFunc_ANIBlendGetWeight_C(hero_, 1), c.blend, 1e-6f);
     EXPECT_NEAR(AI_EvalFunc_ANIGetLayerWeight_C(hero_, 0), c.layer, 1e-4f);
   }
@@ -456,9 +526,7 @@ TEST_F(PushPull, TheWalkBlendFollowsTheStickUpToTheResistance) {
 
 TEST_F(PushPull, AgainstAWallTheSecondBlendRises) {
   GiveBlend();
-  OBJ_tdst_GameObject* o = Thing();
-  calls_.Answer("PushObject_CanMoveAlong", 1);
-  calls_.Answer("PushObject_GetOtherFaceValue", 3.0);
+  OBJ_tdst_GameObject* o = MakeBox(5.0f, 3.0f);
   // A wall 0.85 to the hero's left (-x), out of the way of the side test.
   OBJ_tdst_GameObject* wall = Box({-1.0f, -0.2f, 0.3f}, {-0.8f, 0.2f, 0.7f});
   Holding(o, 1, 2);
@@ -531,8 +599,10 @@ TEST_F(PushPull, DroppingAnObjectTellsItOrReleasesIt) {
     Vars()->o_InteractionObject.Set(o);
     Vars()->i_PushPullType = c.type;
     Vars()->i_PushPullMode = 4;
+    Vars()->i_MoveSpeed = 2;
     Tarvek_DropHeldObject(hero_);
     EXPECT_EQ(Vars()->i_PushPullMode, -1);
+    EXPECT_EQ(Vars()->i_MoveSpeed, 0);  // back to movement at rest
     EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(o), nullptr);
     EXPECT_FALSE(Reflex());

@@ -33,6 +33,7 @@ class TarvekQueries : public herohub::WithHub<leaftest::LeafWorld> {
   void AddFiles(bigtool::BigFileBuilder& b) override {
     LeafWorld::AddFiles(b);
     herohub::WriteModels(b);
+    herohub::WriteLevelModels(b);
     aitool::Vars cam;
     std::string error;
     EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(CAM_gst_MainModel, {}), &cam, &error)) << error;
@@ -51,6 +52,19 @@ class TarvekQueries : public herohub::WithHub<leaftest::LeafWorld> {
     i32 out = -1;
     Tarvek_fn_bPushTouchedObjects(hero_, COL_C_ReportWall, &out);
     return out;
+  }
+  // The push step the box was given ("x y z" of its direction), or "none";
+  // the box is made ready for the next push.
+  static std::string PushOf(OBJ_tdst_GameObject* box) {
+    u8* v = VarsOfObject(box);
+    if (MOD_GetInt(v, IOBOX_C_Pushing) != 1) return "none";
+    EXPECT_EQ(MOD_GetFloat(v, IOBOX_C_PushDistance), 0.3f);
+    MATH_tdst_Vector d;
+    MOD_GetVector(v, IOBOX_C_PushDirection, &d);
+    MOD_SetInt(v, IOBOX_C_Pushing, 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%g %g %g", d.x, d.y, d.z);
+    return text;
   }
   aitest::PendingCalls calls_;
 };
@@ -188,46 +202,42 @@ TEST_F(TarvekQueries, FacingAMechanismAsksTheHubUnlessOnSurface53) {
   MakeHub();
   const V at{1, 2, 3};
   AI_EvalFunc_OBJSetPosition_C(hero_, &at);
-  OBJ_tdst_GameObject* ahead = Registered(12, V{1, 0, 3});
-  calls_.Answer("IoObject_GetState", 1.0);
+  // On surface 53 the answer is 1 without a look at the source ahead (of
+  // kind 2, which would answer 0).
+  OBJ_tdst_GameObject* ahead = MakeSource(V{1, 0, 3}, 2, 1.0f);
   Vars()->b_OnSurface53 = 1;
   i32 out = -1;
   Tarvek_fn_bCheckFacingMechanism(hero_, &out);
   EXPECT_EQ(out, 1);
-  EXPECT_TRUE(calls_.Named("IoObject_GetState").empty());
   IO_ListenerHub_UnregisterObject(hub_, 12, ahead);
   Vars()->b_OnSurface53 = 0;
   // The search: type 12 within 3.0 of the hero, between its height - 0.5
-  // and + 2.0; the state of what it finds decides.
+  // and + 2.0; the kind of the power source it finds decides (1 only).
   struct Case {
     const char* what;
     i32 type;
     V where;
-    double state;
-    bool found;
+    i32 kind;
     i32 out;
   } cases[] = {
-      {"ahead in state 1", 12, {1, 0, 3}, 1.0, true, 1},
-      {"behind too", 12, {1, 4.9f, 3}, 1.0, true, 1},
-      {"in another state", 12, {1, 0, 3}, 2.0, true, 0},
-      {"beyond 3.0", 12, {1, -1.1f, 3}, 1.0, false, 0},
-      {"below the band", 12, {1, 1, 2.4f}, 1.0, false, 0},
-      {"at the band's foot", 12, {1, 1, 2.6f}, 1.0, true, 1},
-      {"at the band's top", 12, {1, 1, 4.9f}, 1.0, true, 1},
-      {"above the band", 12, {1, 1, 5.1f}, 1.0, false, 0},
-      {"another type", 10, {1, 1, 3}, 1.0, false, 0},
+      {"ahead of kind 1", 12, {1, 0, 3}, 1, 1},
+      {"behind too", 12, {1, 4.9f, 3}, 1, 1},
+      {"of another kind", 12, {1, 0, 3}, 2, 0},
+      {"of kind 0", 12, {1, 0, 3}, 0, 0},
+      {"beyond 3.0", 12, {1, -1.1f, 3}, 1, 0},
+      {"below the band", 12, {1, 1, 2.4f}, 1, 0},
+      {"at the band's foot", 12, {1, 1, 2.6f}, 1, 1},
+      {"at the band's top", 12, {1, 1, 4.9f}, 1, 1},
+      {"above the band", 12, {1, 1, 5.1f}, 1, 0},
+      {"another type", 10, {1, 1, 3}, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OBJ_tdst_GameObject* o = Registered(c.type, c.where);
-    calls_.Clear();
-    calls_.Answer("IoObject_GetState", c.state);
+    OBJ_tdst_GameObject* o = LevelObject(herohub::kSourceInstance, c.where, c.type);
+    MOD_SetInt(VarsOfObject(o), IOPOWER_C_Kind, c.kind);
     out = -1;
     Tarvek_fn_bCheckFacingMechanism(hero_, &out);
     EXPECT_EQ(out, c.out);
-    char asked[64];
-    std::snprintf(asked, sizeof(asked), "IoObject_GetState %p", static_cast<void*>(o));
-    EXPECT_EQ(calls_.Named("IoObject_GetState"), c.found ? std::vector<std::string>{asked} : std::vector<std::string>{});
     IO_ListenerHub_UnregisterObject(hub_, c.type, o);
   }
 }
@@ -238,16 +248,19 @@ TEST_F(TarvekQueries, ASingleTouchedObjectIsPushedOnlyAfterTwoSecondsOfAirOrWhil
   Tarvek_tdst_Vars* v = Vars();
   v->f_AirStartTime = 8.5f;
   EXPECT_EQ(Pushed(), 0);
-  EXPECT_TRUE(calls_.Named("IoObject_StartPushed").empty());
+  EXPECT_EQ(PushOf(box), "none");
+  // The box takes a push step along the flat direction from the hero to it.
   v->f_AirStartTime = 8.0f;
   EXPECT_EQ(Pushed(), 1);
+  EXPECT_EQ(PushOf(box), "0.6 0.8 0");
   v->f_AirStartTime = 9.9f;
   v->b_WalkToTarget = 1;
   EXPECT_EQ(Pushed(), 1);
-  // Along the flat direction from the hero to the object, 0.1 long.
-  char expected[96];
-  std::snprintf(expected, sizeof(expected), "IoObject_StartPushed %p 0.06 0.08 0", static_cast<void*>(box));
-  EXPECT_EQ(calls_.Named("IoObject_StartPushed"), (std::vector<std::string>{expected, expected}));
+  EXPECT_EQ(PushOf(box), "0.6 0.8 0");
+  // A box already tipping or falling takes no push step.
+  MOD_SetInt(VarsOfObject(box), IOBOX_C_MoveState, 1);
+  EXPECT_EQ(Pushed(), 1);
+  EXPECT_EQ(PushOf(box), "none");
 }
 
 TEST_F(TarvekQueries, TwoTouchedObjectsArePushedAtOnceButOnlyThoseOfThePushedModel) {
@@ -260,10 +273,8 @@ TEST_F(TarvekQueries, TwoTouchedObjectsArePushedAtOnceButOnlyThoseOfThePushedMod
   Touch(1, other);
   Touch(2, b);
   EXPECT_EQ(Pushed(), 1);
-  char first[96], second[96];
-  std::snprintf(first, sizeof(first), "IoObject_StartPushed %p 0.1 0 0", static_cast<void*>(a));
-  std::snprintf(second, sizeof(second), "IoObject_StartPushed %p 0 0.1 0", static_cast<void*>(b));
-  EXPECT_EQ(calls_.Named("IoObject_StartPushed"), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(PushOf(a), "1 0 0");
+  EXPECT_EQ(PushOf(b), "0 1 0");
   // Objects of another model alone push nothing, two or not.
   World()->l_NbReports = 0;
   Touch(0, other);
@@ -276,7 +287,8 @@ TEST_F(TarvekQueries, TwoTouchedObjectsArePushedAtOnceButOnlyThoseOfThePushedMod
   Touch(1, b, COL_C_ReportGround);
   calls_.Clear();
   EXPECT_EQ(Pushed(), 0);
-  EXPECT_TRUE(calls_.Named("IoObject_StartPushed").empty());
+  EXPECT_EQ(PushOf(a), "none");
+  EXPECT_EQ(PushOf(b), "none");
 }
 
 TEST_F(TarvekQueries, HitObjectsGetTheHitMessageAndNeedTwoIgnoresOneAlone) {
@@ -321,23 +333,40 @@ TEST_F(TarvekQueries, TheSpecialActorIsToldWhenThereIsOne) {
   EXPECT_EQ(m.f_Float1, 0.0f);
 }
 
+// The box's own sound events: start and loop when the push begins, the stop
+// sound at the end.
 TEST_F(TarvekQueries, HeldObjectSoundsPlayOnlyForTypeOneAndTheEndStopsTheLoop) {
+  test::GameSound sound(herohub::PushSounds());
+  ASSERT_TRUE(sound.ok());
   Tarvek_tdst_Vars* v = Vars();
-  OBJ_tdst_GameObject* held = Loose();
+  OBJ_tdst_GameObject* held = Modelled(leaftest::kPushedInstance, V{0, 1, 0});
+  MOD_SetInt(VarsOfObject(held), IOBOX_C_PushStartSound, static_cast<i32>(herohub::kPushStart));
+  MOD_SetInt(VarsOfObject(held), IOBOX_C_PushLoopSound, static_cast<i32>(herohub::kPushLoop));
+  MOD_SetInt(VarsOfObject(held), IOBOX_C_PushStopSound, static_cast<i32>(herohub::kPushStop));
+  sound.NewPlays();
   v->o_InteractionObject.Set(held);
-  v->i_PushPullSound = 7;
+  v->i_PushPullSound = -2;
   v->i_PushPullType = 2;
   Tarvek_fn_UpdateInteractionLoopSound(hero_);
   Tarvek_fn_PlayInteractionEndSound(hero_);
-  EXPECT_TRUE(calls_.calls.empty());
-  EXPECT_EQ(v->i_PushPullSound, 7);
+  EXPECT_TRUE(herohub::PlayedEvents(sound).empty());
+  EXPECT_EQ(v->i_PushPullSound, -2);
   v->i_PushPullType = 1;
   Tarvek_fn_UpdateInteractionLoopSound(hero_);
-  EXPECT_EQ(calls_.Named("IoObject_GetStartSound").size(), 1u);
-  EXPECT_EQ(calls_.Named("IoObject_GetLoopSound").size(), 1u);
+  EXPECT_EQ(herohub::PlayedEvents(sound), (std::vector<u32>{herohub::kPushStart, herohub::kPushLoop}));
+  EXPECT_NE(v->i_PushPullSound, -2);
+  // While the loop plays nothing starts again.
+  Tarvek_fn_UpdateInteractionLoopSound(hero_);
+  EXPECT_TRUE(herohub::PlayedEvents(sound).empty());
   Tarvek_fn_PlayInteractionEndSound(hero_);
-  EXPECT_EQ(calls_.Named("IoObject_GetEndSound").size(), 1u);
+  EXPECT_EQ(herohub::PlayedEvents(sound), std::vector<u32>{herohub::kPushStop});
   EXPECT_EQ(v->i_PushPullSound, -2);
+  // A box without sounds plays none.
+  for (u32 at : {IOBOX_C_PushStartSound, IOBOX_C_PushLoopSound, IOBOX_C_PushStopSound})
+    MOD_SetInt(VarsOfObject(held), at, 0);
+  Tarvek_fn_UpdateInteractionLoopSound(hero_);
+  Tarvek_fn_PlayInteractionEndSound(hero_);
+  EXPECT_TRUE(herohub::PlayedEvents(sound).empty());
 }
 
 // The demo rig's owner beside the hero: its actions have one item of 30
@@ -374,9 +403,12 @@ TEST_F(TarvekFit, TheLayerFrequencyMakesTheCurrentItemLastTheTimeUpTo255) {
   ASSERT_FLOAT_EQ(AI_EvalFunc_ACTGetItemDuration_C(owner_, 0, 0), 0.5f);
   struct Case {
     float seconds, expected;
-  } cases[] = {{0.1f, 150.0f}, {1.0f, 15.0f}, {0.01f, 255.0f}, {0.0f, 255.0f}, {-1.0f, 255.0f}};
+    float weight = 30.0f;
+  } cases[] = {{0.1f, 150.0f}, {1.0f, 15.0f}, {0.01f, 255.0f}, {0.0f, 255.0f}, {-1.0f, 255.0f},
+               // A layer at rest: no time left still gives the fastest.
+               {1.0f, 0.0f, 0.0f}, {0.0f, 255.0f, 0.0f}};
   for (const Case& c : cases) {
-    AI_EvalFunc_ANISetLayerWeight_C(owner_, 0, 30.0f);
+    AI_EvalFunc_ANISetLayerWeight_C(owner_, 0, c.weight);
     Tarvek_fn_FitAnimFrequencyToTime(owner_, 0, c.seconds);
     EXPECT_FLOAT_EQ(AI_EvalFunc_ANIGetLayerWeight_C(owner_, 0), c.expected) << c.seconds;
   }

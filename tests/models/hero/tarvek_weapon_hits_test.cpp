@@ -8,6 +8,7 @@
 #include "ai/library/ai_col.h"
 #include "base/tab/table.h"
 #include "collision/col/col.h"
+#include "models/hero/hero_hub.h"
 #include "models/hero/tarvek_fight_world.h"
 
 namespace {
@@ -16,6 +17,13 @@ using fighttest::V;
 
 class TarvekWeaponHits : public fighttest::FightWorld {
  protected:
+  // The staged breakable's model (under its own key) for obstacles a sword
+  // of a high enough level cuts.
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    FightWorld::AddFiles(b);
+    herohub::WriteModel(b, IOSTAGED_gst_Model, herohub::kStagedVars, herohub::kStagedModel,
+                        herohub::kStagedInstance);
+  }
   void SetUp() override {
     FightWorld::SetUp();
     Tarvek_tdst_Vars* v = Vars();
@@ -352,6 +360,36 @@ TEST_F(TarvekWeaponHits, TheWallCheckRecoilsFromWallsAndHighGround) {
     else v->i_Behaviour = 3;
     Check();
     EXPECT_EQ(v->i_SubState, 1101) << k;
+  }
+}
+
+// The main blade cuts through an obstacle of the staged breakable's model
+// when the hero's sword is at least the level it asks; below that the blade
+// recoils from it as from a wall. The side weapon recoils from it always.
+TEST_F(TarvekWeaponHits, ABreakableRefusesASwordBelowItsLevel) {
+  struct Case {
+    i32 weapon, sword, level;
+    bool recoil;
+  } cases[] = {
+      {0, 1, 2, true}, {0, 2, 2, false}, {0, 3, 2, false}, {0, 0, 0, false}, {0, 0, 1, true}, {1, 3, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.weapon << " " << c.sword << " " << c.level);
+    TearDown();
+    SetUp();
+    Tarvek_tdst_Vars* v = Vars();
+    OBJ_tdst_GameObject* obstacle = BoxCob(V{0, -2, 0}, V{-3, -1, -1}, V{3, 0.5f, 3});
+    obstacle->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    obstacle->pst_Behaviour->pst_AIInstance = OwnInstance(herohub::kStagedInstance);
+    MOD_SetInt(obstacle->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), IOSTAGED_C_HitThreshold, c.level);
+    COL_BroadPhaseAddPair(hero_, obstacle);
+    v->i_WeaponIndex = c.sword;
+    AI_EvalFunc_ACTSetAction_C(hero_, 1);
+    Blade(c.weapon, V{0, 0, 1}, V{0, -1, 0});
+    Check();
+    EXPECT_EQ(v->i_SubState, c.recoil ? 1139 : 1101);
+    EXPECT_EQ(ActionOf(hero_), c.recoil ? 593 + c.weapon : 1);
+    EXPECT_EQ(v->ai_WeaponZoneActive[c.weapon], c.recoil ? 0 : 1);
   }
 }
 

@@ -12,7 +12,10 @@
 #include "base/tab/table.h"
 #include "collision/col/col.h"
 #include "engine/world/world.h"
+#include "models/hero/puzzle_group/puzzle_group.h"
 #include "models/level/gp13_puzzle/gp13_puzzle.h"
+#include "models/mechanisms/io_rotating_lever/io_rotating_lever.h"
+#include "models/mechanisms/io_target_list/io_target_list.h"
 #include "sound/sndi/sndi.h"
 #include "models/level/emitter_objects.h"
 #include "models/runtime/small_model_world.h"
@@ -36,10 +39,21 @@ const std::string kQ = "1.57079601";
 
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
 
+// Rotating levers for the handles of the tests that turn real ones.
+constexpr u32 kLeverVars = 0x6E000D01u, kLeverModel = 0x6E000D02u, kLeverInstance = 0x6E000D03u;
+
 class Gp13 : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      aitool::Vars lever;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IOLEVER_gst_Model), &lever, &error)) << error;
+      b.AddFile(kLeverVars, aitool::VarsFile(lever));
+      b.AddFile(kLeverModel, aitool::ModelFile({{kLeverVars, ".ova"}}));
+      b.AddFile(kLeverInstance, aitool::InstanceFile(kLeverModel, 0));
+    };
     LoadModel(GP13PUZZLE_gst_Model, {},
               {{kMessages, MOD_Native<GP13_Puzzle_Messages>},
                {kMoveTrack, MOD_Native<GP13_Puzzle_MoveTrack>},
@@ -122,6 +136,18 @@ class Gp13 : public smalltest::SmallModelWorld {
       ++frames;
     }
     return frames;
+  }
+
+  // Real rotating levers as the two handles, their own routines not running.
+  void RealHandles() {
+    for (u32 at : {GP13_C_LiftHandle, GP13_C_TurnHandle}) {
+      OBJ_tdst_GameObject* lever = Object(OwnInstance(kLeverInstance));
+      lever->ul_StatusFlags &= ~modtest::kActiveInWorld;
+      MOD_SetObjectWord(V(), at, plat::PtrToWord(lever));
+    }
+  }
+  static i32 LeverFlags(OBJ_tdst_GameObject* lever) {
+    return MOD_GetInt(lever->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), IOLEVER_C_Flags);
   }
 
   OBJ_tdst_GameObject* puzzle_ = nullptr;
@@ -470,6 +496,77 @@ TEST_F(Gp13, HandleMessagesStartMovesAndAreDroppedDuringOne) {
     EXPECT_EQ(told[0].i_Id, 111);
   }
   EXPECT_EQ(Lines(), Strings{"5/0"});  // line 5 once
+}
+
+// The release procedure among the hero's rows: the puzzle is no longer busy;
+// while a move runs both handles are locked, else the limits come up to date
+// and the handles stay as they are.
+TEST_F(Gp13, TheReleaseClearsTheBusyMarkThenLocksOrRefreshes) {
+  RealHandles();
+  OBJ_tdst_GameObject* lift = O(GP13_C_LiftHandle);
+  OBJ_tdst_GameObject* turn = O(GP13_C_TurnHandle);
+  for (i32 running : {0, 1}) {
+    SCOPED_TRACE(running);
+    SetInt(GP13_C_Busy, 7);
+    SetInt(GP13_C_MoveRunning, running);
+    calls_.Clear();
+    PuzzleGroup_Refresh(puzzle_);
+    EXPECT_EQ(Int(GP13_C_Busy), 0);
+    EXPECT_EQ(Int(GP13_C_MoveRunning), running);
+    const i32 locked = running ? IOLEVER_C_FlagBlocked : 0;
+    EXPECT_EQ(LeverFlags(lift) & IOLEVER_C_FlagBlocked, locked);
+    EXPECT_EQ(LeverFlags(turn) & IOLEVER_C_FlagBlocked, locked);
+    EXPECT_EQ(Limits().size(), running ? 0u : 2u);
+  }
+}
+
+// A handle's move keeps the puzzle busy: the other handle's move is not
+// heard until the hero lets go of the first, whose release reaches the
+// puzzle through the lever's target list (a list that sends no messages
+// runs its targets' own switch).
+TEST_F(Gp13, AfterTheFirstHandleIsLetGoTheSecondMoveIsHeard) {
+  RealHandles();
+  OBJ_tdst_GameObject* lift = O(GP13_C_LiftHandle);
+  OBJ_tdst_GameObject* turn = O(GP13_C_TurnHandle);
+  for (OBJ_tdst_GameObject* lever : {lift, turn}) {
+    u8* lv = lever->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    MOD_SetInt(lv, IOTARGET_C_SendMessages, 0);
+    MOD_SetInt(lv, IOTARGET_C_SwitchEnabled, 1);
+    MOD_SetInt(lv, IOTARGET_C_TargetCount, 1);
+    MOD_SetInt(lv, IOTARGET_C_OnKey, -1);
+    MOD_SetInt(lv, IOTARGET_C_OffKey, -1);
+    MOD_SetObjectWord(lv, IOTARGET_C_Targets + 4, plat::PtrToWord(puzzle_));
+  }
+  // The hero turns a handle: its turn event reaches the puzzle.
+  auto turnHandle = [&](OBJ_tdst_GameObject* lever, float step) {
+    float left = 0.0f;
+    IO_RotatingLever_Rotate(lever, &left, step, 1);
+    AI_DeliverDelayedMessages();
+    Step();
+  };
+  turnHandle(lift, 0.1f);
+  EXPECT_EQ(Int(GP13_C_Busy), 1);
+  EXPECT_EQ(Int(GP13_C_Step), 0);  // raise
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kMoveTrack));
+  RunMove(0);
+  Instance()->apst_Tracks[0] = Function(kMessages);
+  EXPECT_EQ(Int(GP13_C_MoveRunning), 0);
+  EXPECT_EQ(Int(GP13_C_Busy), 1);
+  // Still held: a move of the other handle is not heard.
+  SetInt(GP13_C_Step, 99);
+  From(turn, 2, 240);
+  Step();
+  EXPECT_EQ(AI_EvalFunc_MSGGetNumber_C(puzzle_), 0);
+  EXPECT_EQ(Int(GP13_C_Step), 99);
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
+  // Let go of the first handle; the second one's move is heard.
+  i32 released = 0;
+  IO_RotatingLever_Release(lift, &released);
+  EXPECT_EQ(Int(GP13_C_Busy), 0);
+  turnHandle(turn, -0.1f);
+  EXPECT_EQ(Int(GP13_C_Busy), 1);
+  EXPECT_EQ(Int(GP13_C_Step), 2);  // the turn handle's 240: a positive turn
+  EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(kMoveTrack));
 }
 
 // A socket used while its rod is misaligned says line 25 only when the rod

@@ -14,6 +14,7 @@
 #include "engine/world/world.h"
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/managers/arena_manager/arena_manager.h"
+#include "models/managers/global/global.h"
 #include "models/managers/spawner/spawner.h"
 #include "models/runtime/small_model_world.h"
 #include "models/enemies/soldier_files.h"
@@ -27,6 +28,12 @@ using Strings = std::vector<std::string>;
 
 constexpr u32 kHubVars = 0x6E610001u, kHubModel = 0x6E610002u, kHubInstance = 0x6E610003u;
 constexpr u32 kOwnerKey = 0x6E61F000u;
+// The Global object (its debug mask holds the state bits the spawner tests)
+// and the cinematic objects' model, its variables by byte position.
+constexpr u32 kGlobalVars = 0x6E610004u, kGlobalModel = 0x6E610005u, kGlobalInstance = 0x6E610006u;
+constexpr u32 kCinematicVars = 0x6E610007u, kCinematicInstance = 0x6E610008u;
+constexpr u32 kPrepared = 12, kSlots = 132, kSpawnerDone = 336, kAnimationValues = 584;
+u32 Element(u32 array, i32 i) { return array + 4 + 4 * static_cast<u32>(i); }
 
 std::string W(const void* p) { return std::to_string(plat::PtrToWord(p)); }
 
@@ -36,6 +43,7 @@ class SpawnerWorld : public smalltest::SmallModelWorld {
     SmallModelWorld::SetUp();
     extraFiles_.push_back({SPAWNER_C_HubKey, {0, 0, 0, 0}});
     extraFiles_.push_back({SPAWNER_C_ViewKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({SPAWNER_C_GlobalKey, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars hub;
       std::string error;
@@ -43,6 +51,22 @@ class SpawnerWorld : public smalltest::SmallModelWorld {
       b.AddFile(kHubVars, aitool::VarsFile(hub));
       b.AddFile(kHubModel, aitool::ModelFile({{kHubVars, ".ova"}}));
       b.AddFile(kHubInstance, aitool::InstanceFile(kHubModel, 0));
+      aitool::Vars global;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(GLOBAL_gst_Model), &global, &error)) << error;
+      b.AddFile(kGlobalVars, aitool::VarsFile(global));
+      b.AddFile(kGlobalModel, aitool::ModelFile({{kGlobalVars, ".ova"}}));
+      b.AddFile(kGlobalInstance, aitool::InstanceFile(kGlobalModel, 0));
+      // The cinematic's flag, object and value arrays of ten and its done flag.
+      aitool::Vars cinematic;
+      EXPECT_TRUE(aitool::LayoutVars({{"ai_Prepared", kPrepared, 33, {10}, {}},
+                                      {"ao_Slots", kSlots, 40, {10}, {}},
+                                      {"mi_SpawnerDone", kSpawnerDone, 33, {}, {}},
+                                      {"ai_AnimationValues", kAnimationValues, 33, {10}, {}}},
+                                     &cinematic, &error))
+          << error;
+      b.AddFile(kCinematicVars, aitool::VarsFile(cinematic));
+      b.AddFile(SPAWNER_C_CinematicModel, aitool::ModelFile({{kCinematicVars, ".ova"}}));
+      b.AddFile(kCinematicInstance, aitool::InstanceFile(SPAWNER_C_CinematicModel, 0));
       enemytest::AddEnemyModels(b);
     };
     LoadModel(SPAWNER_gst_Model, {{"ul_OwnerKey", {kOwnerKey}}, {"i_EndValue", {0xFFFFFFFFu}},
@@ -60,6 +84,10 @@ class SpawnerWorld : public smalltest::SmallModelWorld {
     LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_HubKey), hub_);
     view_ = Loose();
     LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_ViewKey), view_);
+    global_ = Object(AI_LoadUniverseInstance(kGlobalInstance));
+    global_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_GlobalKey), global_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
     Place(view_, {0, 100, 0});  // looking down -y by default
     savedWorld_ = WOR_gpst_CurrentWorld;
     WOR_gpst_CurrentWorld = World();
@@ -119,10 +147,19 @@ class SpawnerWorld : public smalltest::SmallModelWorld {
     AI_EvalFunc_MSGSend_C(spawner_, &m);
   }
   bool Generating() { return Instance()->apst_Tracks[2].get() == Function(SPAWNER_C_StepKey); }
+  void DebugMask(i32 mask) { Global_Vars(global_->pst_Behaviour->pst_AIInstance.get())->mi_DebugMask = mask; }
+  // A cinematic object of the cinematic model; its own routines do not run.
+  OBJ_tdst_GameObject* Cinematic() {
+    OBJ_tdst_GameObject* o = Object(OwnInstance(kCinematicInstance));
+    o->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    return o;
+  }
+  static u8* VarsOf(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
 
   OBJ_tdst_GameObject* spawner_ = nullptr;
   OBJ_tdst_GameObject* hub_ = nullptr;
   OBJ_tdst_GameObject* view_ = nullptr;
+  OBJ_tdst_GameObject* global_ = nullptr;
   u8* v_ = nullptr;
   WOR_tdst_World* savedWorld_ = nullptr;
 };
@@ -202,7 +239,7 @@ TEST_F(SpawnerSave, AReloadedFinishedSpawnerGeneratesNothing) {
   SetInt(SPAWNER_C_Killed, 2);
   SetInt(SPAWNER_C_Started, 1);
   Spawner_StoreProgress(spawner_);
-  OBJ_tdst_GameObject* cinematic = Loose();
+  OBJ_tdst_GameObject* cinematic = Cinematic();
   Word(SPAWNER_C_Cinematic, 0) = plat::PtrToWord(cinematic);
   SetInt(SPAWNER_C_Killed, 0);
   SetInt(SPAWNER_C_AutoStart, 1);
@@ -211,7 +248,7 @@ TEST_F(SpawnerSave, AReloadedFinishedSpawnerGeneratesNothing) {
   EXPECT_EQ(Int(SPAWNER_C_Killed), 2);
   EXPECT_FALSE(Generating());
   EXPECT_EQ(Instance()->apst_Tracks[0].get(), Function(SPAWNER_C_HandlerKey));
-  EXPECT_EQ(calls_.Named("Cinematic_SetSpawnerDone"), Strings{"Cinematic_SetSpawnerDone " + W(cinematic)});
+  EXPECT_EQ(MOD_GetInt(VarsOf(cinematic), kSpawnerDone), 1);
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_TRUE(Generated().empty());
   EXPECT_EQ(Live(), 0);
@@ -377,6 +414,113 @@ TEST_F(SpawnerGeneration, TheCinematicObjectsMessages) {
   i32 has = 0;
   Spawner_HasCinematic(spawner_, &has);
   EXPECT_EQ(has, 1);
+}
+
+// A child's end with no actor is reported and changes nothing; one more
+// end than there are living children is reported and the count stays at 0.
+TEST_F(SpawnerGeneration, ChildEndsOutOfStepAreReported) {
+  Entries(2, 2);
+  SetInt(SPAWNER_C_Alive, 1);
+  calls_.Clear();
+  Spawner_ChildActorKilled(spawner_, nullptr);
+  EXPECT_EQ(calls_.Named("AIC_ReportError"), Strings{"AIC_ReportError ChildActorKilled): Invalid Child Actor"});
+  EXPECT_EQ(Int(SPAWNER_C_Alive), 1);
+  OBJ_tdst_GameObject* child = Template();
+  for (i32 alive : {1, 0}) {
+    SCOPED_TRACE(alive);
+    Word(SPAWNER_C_Generated, 0) = plat::PtrToWord(child);
+    calls_.Clear();
+    Spawner_ChildActorKilled(spawner_, child);
+    EXPECT_EQ(Int(SPAWNER_C_Alive), 0);
+    size_t outOfStep = 0;
+    for (const std::string& r : calls_.Named("AIC_ReportError"))
+      outOfStep += r.find("Bad synchronisation with the child") != std::string::npos;
+    EXPECT_EQ(outOfStep, alive ? 0u : 1u);
+  }
+}
+
+// The Global object's state bits: either of bits 1 and 2 keeps a spawner
+// from starting; bit 8 makes a finished wave start again from the living.
+TEST_F(SpawnerGeneration, TheGlobalStateBitsHoldOrRepeatTheWaves) {
+  const struct {
+    i32 mask;
+    bool starts;
+  } starts[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}, {8, true}};
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.mask);
+    Instance()->apst_Tracks[2] = nullptr;
+    SetInt(SPAWNER_C_Generating, 0);
+    Entries(2, 2);
+    DebugMask(c.mask);
+    Spawner_StartGenerating(spawner_);
+    EXPECT_EQ(Generating(), c.starts);
+  }
+  for (i32 mask : {4, 8, 12}) {
+    SCOPED_TRACE(mask);
+    Instance()->apst_Tracks[2] = Function(SPAWNER_C_StepKey);
+    SetInt(SPAWNER_C_Generating, 1);
+    SetInt(SPAWNER_C_NextEntry, 2);
+    SetInt(SPAWNER_C_Alive, 1);
+    SetInt(SPAWNER_C_Killed, 1);
+    DebugMask(mask);
+    const bool wave = (mask & 8) != 0;
+    {
+      MOD_ProcFrame frame(spawner_);
+      Spawner_GenerationStep();
+    }
+    EXPECT_EQ(Int(SPAWNER_C_Killed), wave ? 0 : 1);
+    EXPECT_EQ(Generating(), wave);
+  }
+}
+
+// A generated actor's cinematic slot: the cinematic object prepares the
+// slot's animation with the value and gives the slot object's place, which
+// the actor hears with the other values; a slot beyond the ten is reported
+// and leaves everything alone.
+TEST_F(SpawnerGeneration, ACinematicSlotIsPreparedAndPlacesTheActor) {
+  OBJ_tdst_GameObject* cinematic = Cinematic();
+  OBJ_tdst_GameObject* slotObject = Point({4, 5, 6});
+  OBJ_tdst_GameObject* actor = Template();
+  MOD_SetObjectWord(VarsOf(cinematic), Element(kSlots, 2), plat::PtrToWord(slotObject));
+  MOD_SetObjectWord(VarsOf(cinematic), Element(kSlots, 3), plat::PtrToWord(Point({7, 8, 9})));
+  struct Case {
+    i32 index;
+    bool prepared;
+    V slot;
+  } cases[] = {{2, true, {4, 5, 6}}, {0, true, {0, 0, 0}}, {10, false, {0, 0, 0}}, {-1, false, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    Box(actor);
+    calls_.Clear();
+    Spawner_StartCinematic(spawner_, cinematic, actor, c.index, 3, 1.5f, 30.0f, 77);
+    // A slot beyond the arrays is reported by both the preparation and the
+    // place.
+    EXPECT_EQ(calls_.Named("AIC_ReportError").size(), c.prepared ? 0u : 2u);
+    for (i32 i = 0; i < 10; ++i) {
+      const bool here = c.prepared && i == c.index;
+      EXPECT_EQ(MOD_GetInt(VarsOf(cinematic), Element(kAnimationValues, i)), here ? 77 : 0) << i;
+      EXPECT_EQ(MOD_GetInt(VarsOf(cinematic), Element(kPrepared, i)), here ? 1 : 0) << i;
+    }
+    const auto box = Box(actor);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].i_Id, 7);
+    EXPECT_EQ(box[0].i_Type, 9);
+    EXPECT_EQ(box[0].i_Value, 77);
+    EXPECT_EQ(box[0].pst_Sender.get(), spawner_);
+    EXPECT_EQ(box[0].st_Vector1.x, 3.0f);
+    EXPECT_EQ(box[0].st_Vector2.x, c.slot.x);
+    EXPECT_EQ(box[0].st_Vector2.y, c.slot.y);
+    EXPECT_EQ(box[0].st_Vector2.z, c.slot.z);
+    EXPECT_EQ(box[0].f_Float1, 1.5f);
+    EXPECT_EQ(box[0].f_Float2, 30.0f);
+    for (i32 i = 0; i < 10; ++i) {
+      MOD_SetInt(VarsOf(cinematic), Element(kAnimationValues, i), 0);
+      MOD_SetInt(VarsOf(cinematic), Element(kPrepared, i), 0);
+    }
+  }
+  // An object of another model is no cinematic: nothing is sent.
+  Spawner_StartCinematic(spawner_, Point({0, 0, 0}), actor, 2, 3, 1.5f, 30.0f, 77);
+  EXPECT_TRUE(Box(actor).empty());
 }
 
 // The initialisation counts the leading templates, fixed and free points

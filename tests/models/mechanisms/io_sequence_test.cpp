@@ -6,7 +6,6 @@ namespace io_sequence_test {
 
 namespace {
 
-using Strings = std::vector<std::string>;
 int Idle() { return MOD_C_Done; }
 
 class SequenceStart : public smalltest::SmallModelWorld {
@@ -17,21 +16,19 @@ class SequenceStart : public smalltest::SmallModelWorld {
     calls_.Clear();
   }
   u8* V() { return Instance()->pc_VarsBuffer.get(); }
-  std::string Begin() { return "IO_SequenceBegin " + std::to_string(plat::PtrToWord(hero_)); }
 };
 
 TEST_F(SequenceStart, TheSequenceRunsOnce) {
   Load(0);
   IO_SequenceStart(hero_);
   EXPECT_EQ(MOD_GetInt(V(), IOSEQ_C_Started), 1);
-  EXPECT_EQ(calls_.Named("IO_SequenceBegin"), Strings{Begin()});
   ASSERT_NE(Function(IOSEQ_C_KeyRun), nullptr);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(IOSEQ_C_KeyRun));
   // Later starts do nothing, even once its track has moved on.
   Instance()->apst_Tracks[2] = nullptr;
   IO_SequenceStart(hero_);
   IO_SequenceStart(hero_);
-  EXPECT_EQ(calls_.Named("IO_SequenceBegin").size(), 1u);
+  EXPECT_EQ(MOD_GetInt(V(), IOSEQ_C_Started), 1);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
 }
 
@@ -39,7 +36,6 @@ TEST_F(SequenceStart, ABlockedSequenceDoesNotStart) {
   Load(1);
   IO_SequenceStart(hero_);
   EXPECT_EQ(MOD_GetInt(V(), IOSEQ_C_Started), 0);
-  EXPECT_TRUE(calls_.Named("IO_SequenceBegin").empty());
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
 }
 

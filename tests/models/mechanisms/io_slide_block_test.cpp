@@ -241,6 +241,24 @@ TEST_F(SlideBlock, APullSwitchesOnOnceAndTheBlockSlidesBack) {
   EXPECT_NE(block_->pst_Behaviour->uw_BehaviourFlags & 0x4000u, 0u);
 }
 
+// Message 110 enables the block (and starts its motion), 111 disables an
+// enabled one; 111 on a block not enabled changes nothing.
+TEST_F(SlideBlock, OnAndOffMessagesEnableAndDisable) {
+  LoadBlock();
+  Send(block_, 111, 0);
+  Frame();
+  EXPECT_EQ(Int(IOSLIDE_C_Enabled), 0);
+  EXPECT_EQ(Int(IOSLIDE_C_Disabled), 0);
+  Send(block_, 110, 0);
+  Frame();
+  EXPECT_EQ(Int(IOSLIDE_C_Enabled), 1);
+  EXPECT_EQ(Int(IOSLIDE_C_Disabled), 0);
+  Send(block_, 111, 0);
+  Frame();
+  EXPECT_EQ(Int(IOSLIDE_C_Enabled), 0);
+  EXPECT_EQ(Int(IOSLIDE_C_Disabled), 1);
+}
+
 // Back at rest without an armed switch-off time, the wait counts from the
 // last switch-off time kept: one run of off messages, then idle.
 TEST_F(SlideBlock, AtRestWithoutAnArmedTimeTheSwitchOffIsAtOnce) {
@@ -309,10 +327,12 @@ TEST_F(SlideBlock, ABadReturnTimeIsReportedAndTheBlockStillComesBack) {
 // mi_NoLock; a locked block ignores grabs.
 TEST_F(SlideBlock, AFullPullLocks) {
   LoadBlock({{"mi_NoLock", {0}}});
+  block_->pst_Behaviour->uw_BehaviourFlags &= static_cast<u16>(~0x4000u);
   Grab();
   MoveTo(2.2f);
   Frame();
   EXPECT_EQ(Int(IOSLIDE_C_BlockState), 7);
+  EXPECT_NE(block_->pst_Behaviour->uw_BehaviourFlags & 0x4000u, 0u);
   EXPECT_FLOAT_EQ(MOD_GetFloat(Buf(), IOSLIDE_C_LockedProgress), 1.1f);
   EXPECT_EQ(Int(IOSLIDE_C_On), 1);
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
@@ -428,6 +448,53 @@ TEST_F(SlideBlock, DrivesALinkedTurner) {
   Frame();
   EXPECT_EQ(MOD_GetFloat(dv, IOTURNER_C_Angle), 0.0f);
   EXPECT_EQ(MOD_GetInt(dv, IOTURNER_C_TurnFlags) & 0x1, 0);
+}
+
+// The hero's choice: the wanted value unless the block is fully pulled,
+// switching off at rest, or restricted to six values the wanted one is not
+// among; then the fallback. The hero value is read as it is.
+TEST_F(SlideBlock, TheHerosChoiceFilterAndValue) {
+  LoadBlock();
+  struct Case {
+    const char* what;
+    float progress;
+    i32 state, restrict;
+    std::vector<i32> allowed;
+    i32 wanted, out;
+  } cases[] = {
+      {"free", 0.5f, 0, 0, {}, 4, 4},
+      {"nearly pulled out", 0.999f, 0, 0, {}, 4, 4},
+      {"pulled out", 1.0f, 0, 0, {}, 4, 6},
+      {"beyond", 1.5f, 0, 0, {}, 5, 6},
+      {"locked out", 1.0f, 7, 0, {}, 5, 6},
+      {"locked state alone", 0.2f, 7, 0, {}, 5, 5},
+      {"switching off", 0.0f, 8, 0, {}, 2, 6},
+      {"among the allowed, first", 0.0f, 0, 1, {3, 9, 9, 9, 9, 9}, 3, 3},
+      {"among the allowed, last", 0.0f, 0, 1, {9, 9, 9, 9, 9, 3}, 3, 3},
+      {"not among them", 0.0f, 0, 1, {9, 9, 9, 9, 9, 9}, 3, 6},
+      {"restriction off", 0.0f, 0, 0, {9, 9, 9, 9, 9, 9}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MOD_SetFloat(Buf(), IOSLIDE_C_Progress, c.progress);
+    MOD_SetInt(Buf(), IOSLIDE_C_BlockState, c.state);
+    MOD_SetInt(Buf(), IOSLIDE_C_RestrictChoices, c.restrict);
+    for (i32 i = 0; i < IOSLIDE_C_NbAllowedChoices; ++i) {
+      const i32 allowed = i < static_cast<i32>(c.allowed.size()) ? c.allowed[static_cast<size_t>(i)] : 0;
+      MOD_SetInt(Buf(), IOSLIDE_At(IOSLIDE_C_AllowedChoices, i), allowed);
+    }
+    i32 out = -1;
+    IO_SlideBlock_FilterChoice(block_, &out, c.wanted, 6);
+    EXPECT_EQ(out, c.out);
+  }
+  // The byte positions the choice filter and the hero value use.
+  EXPECT_EQ(IOSLIDE_C_AllowedChoices, 68u);
+  EXPECT_EQ(IOSLIDE_C_RestrictChoices, 260u);
+  EXPECT_EQ(IOSLIDE_C_HeroValue, 284u);
+  MOD_SetInt(Buf(), IOSLIDE_C_HeroValue, -3);
+  i32 value = 0;
+  IO_SlideBlock_GetValue284(block_, &value);
+  EXPECT_EQ(value, -3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The switch target list: the on/off message per target and state through
 // the delayed-message list, the hub message of the state's key, the
 // targets' switch procedure, and the plain delayed sends.
+#include "models/level/gp13_puzzle/gp13_puzzle.h"
 #include "models/mechanisms/io_world.h"
 #include "models/mechanisms/io_target_list/io_target_list.h"
 
@@ -13,8 +14,25 @@ using iotest::Strings;
 using iotest::U;
 using iotest::W;
 
+// A moon-rod puzzle model beside the list: the targets of a list that sends
+// no messages are puzzles.
+constexpr u32 kPuzzleVars = 0x6E000710u, kPuzzleModel = 0x6E000711u, kPuzzleInstance = 0x6E000712u;
+
 class TargetList : public iotest::IoWorld {
  protected:
+  void SetUp() override {
+    IoWorld::SetUp();
+    auto base = extraWriter_;
+    extraWriter_ = [base](bigtool::BigFileBuilder& b) {
+      base(b);
+      std::string error;
+      aitool::Vars v;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(GP13PUZZLE_gst_Model), &v, &error)) << error;
+      b.AddFile(kPuzzleVars, aitool::VarsFile(v));
+      b.AddFile(kPuzzleModel, aitool::ModelFile({{kPuzzleVars, ".ova"}}));
+      b.AddFile(kPuzzleInstance, aitool::InstanceFile(kPuzzleModel, 0));
+    };
+  }
   // Four targets with delays 0, 0.5, 1 and 2 s.
   void LoadList(std::map<std::string, std::vector<u32>> initial) {
     initial.try_emplace("mi_SendMessages", std::vector<u32>{1});
@@ -110,13 +128,45 @@ TEST_F(TargetList, CountsAboveTenAreClamped) {
   EXPECT_EQ(Delayed().size(), 10u);
 }
 
+// Without messages each target in use runs its own switch: a moon-rod
+// puzzle is no longer busy; with its move still running it locks its two
+// handles, else it brings their limits up to date.
 TEST_F(TargetList, WithoutMessagesTheTargetsSwitchProcedureRuns) {
   LoadList({{"mi_TargetCount", {3}}, {"mi_SendMessages", {0}}, {"mi_OnKey", {9}}});
+  struct Puzzle {
+    OBJ_tdst_GameObject* o;
+    OBJ_tdst_GameObject* lift;
+    OBJ_tdst_GameObject* turn;
+  };
+  std::vector<Puzzle> puzzles;
+  for (i32 k = 0; k < 4; ++k) {
+    Puzzle p{Object(OwnInstance(kPuzzleInstance)), Object(OwnInstance(iotest::kLeverInstance)),
+             Object(OwnInstance(iotest::kLeverInstance))};
+    for (OBJ_tdst_GameObject* o : {p.o, p.lift, p.turn}) o->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    u8* v = VarsOf(p.o);
+    MOD_SetInt(v, GP13_C_Busy, 1);
+    MOD_SetInt(v, GP13_C_MoveRunning, k == 1 ? 0 : 1);
+    MOD_SetObjectWord(v, GP13_C_LiftHandle, plat::PtrToWord(p.lift));
+    MOD_SetObjectWord(v, GP13_C_TurnHandle, plat::PtrToWord(p.turn));
+    MOD_SetObjectWord(Buf(), At(IOTARGET_C_Targets, k), plat::PtrToWord(p.o));
+    puzzles.push_back(p);
+  }
   calls_.Clear();
   IO_TargetList_Notify(list_, 1);
-  Strings want;
-  for (i32 k = 0; k < 3; ++k) want.push_back("TargetModel_Switch " + W(targets_[k]) + " " + W(list_));
-  EXPECT_EQ(calls_.Named("TargetModel_Switch"), want);
+  for (i32 k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const Puzzle& p = puzzles[static_cast<size_t>(k)];
+    // The fourth is beyond the count.
+    EXPECT_EQ(MOD_GetInt(VarsOf(p.o), GP13_C_Busy), k < 3 ? 0 : 1);
+    const i32 locked = k < 3 && k != 1 ? IOLEVER_C_FlagBlocked : 0;
+    EXPECT_EQ(MOD_GetInt(VarsOf(p.lift), IOLEVER_C_Flags) & IOLEVER_C_FlagBlocked, locked);
+    EXPECT_EQ(MOD_GetInt(VarsOf(p.turn), IOLEVER_C_Flags) & IOLEVER_C_FlagBlocked, locked);
+    const std::string limits = "IO_RotatingLever_SetAngleLimits " + W(p.lift);
+    bool limited = false;
+    for (const std::string& c : calls_.Named("IO_RotatingLever_SetAngleLimits"))
+      if (c.rfind(limits + " ", 0) == 0) limited = true;
+    EXPECT_EQ(limited, k == 1);
+  }
   EXPECT_EQ(Delayed(), Strings{});
   EXPECT_EQ(HubValues(), std::vector<i32>{9});
 }

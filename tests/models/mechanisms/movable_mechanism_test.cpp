@@ -11,7 +11,6 @@ namespace movable_mechanism_test {
 
 namespace {
 
-using Strings = std::vector<std::string>;
 
 class Mechanism : public smalltest::SmallModelWorld {
  protected:
@@ -136,12 +135,16 @@ TEST_F(Mechanism, EachKindSetsItselfUp) {
   LoadMechanism(0);
   OBJ_tdst_GameObject* zone = Object(nullptr);
   MOD_SetObjectWord(V(), MOVMECH_C_ZoneObjects + 4, plat::PtrToWord(zone));
+  // The watched object stands behind the mechanism (which faces +x).
+  OBJ_tdst_GameObject* watched = Object(nullptr);
+  const MATH_tdst_Vector behind{-4.0f, 2.0f, 3.0f};
+  AI_EvalFunc_OBJSetPosition_C(watched, &behind);
+  MOD_SetObjectWord(V(), MOVMECH_C_Watched, plat::PtrToWord(watched));
   ENG_gf_GameTime = 7.0f;
-  const std::string w = std::to_string(plat::PtrToWord(mech_));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (u32 at : {MOVMECH_C_Armed, MOVMECH_C_ZonesArmed, MOVMECH_C_Kind3Started, MOVMECH_C_SoundState,
-                   MOVMECH_C_StepState})
+                   MOVMECH_C_StepState, MOVMECH_C_FrontSide, MOVMECH_C_BehindSide})
       MOD_SetInt(V(), at, 5);
     MOD_SetFloat(V(), MOVMECH_C_StartTime, -1.0f);
     MOD_SetFloat(V(), MOVMECH_C_Offset, 1.0f);
@@ -159,8 +162,45 @@ TEST_F(Mechanism, EachKindSetsItselfUp) {
     EXPECT_EQ(MOD_GetInt(V(), MOVMECH_C_ZonesArmed), c.arms ? 1 : 5);
     EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(mech_), c.arms ? 8 : 0);
     EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(zone), c.arms ? 0x18 : 0x10);
-    EXPECT_EQ(calls_.Named("Movable_Mechanism_CheckSide"),
-              c.side ? Strings{"Movable_Mechanism_CheckSide " + w} : Strings{});
+    EXPECT_EQ(MOD_GetInt(V(), MOVMECH_C_FrontSide), c.side ? 0 : 5);
+    EXPECT_EQ(MOD_GetInt(V(), MOVMECH_C_BehindSide), c.side ? 1 : 5);
+  }
+}
+
+// The side of the watched object along the mechanism's sight (+x from
+// (1, 2, 3)): in front or level with it, or behind; without one nothing
+// changes.
+TEST_F(Mechanism, TheSideCheckSetsOneFlagAndClearsTheOther) {
+  struct Case {
+    const char* what;
+    bool watched;
+    MATH_tdst_Vector at;
+    i32 front, behind;
+  } cases[] = {
+      {"in front", true, {1.5f, -7.0f, 0.0f}, 1, 0},
+      {"level with it", true, {1.0f, 9.0f, 3.0f}, 1, 0},
+      {"just behind", true, {0.99f, 2.0f, 3.0f}, 0, 1},
+      {"none", false, {0, 0, 0}, 7, 7},
+  };
+  LoadMechanism(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OBJ_tdst_GameObject* o = nullptr;
+    if (c.watched) {
+      o = Object(nullptr);
+      AI_EvalFunc_OBJSetPosition_C(o, &c.at);
+    }
+    MOD_SetObjectWord(V(), MOVMECH_C_Watched, plat::PtrToWord(o));
+    for (i32 before : {0, 7}) {
+      MOD_SetInt(V(), MOVMECH_C_FrontSide, before);
+      MOD_SetInt(V(), MOVMECH_C_BehindSide, before);
+      calls_.Clear();
+      Movable_Mechanism_CheckSide(mech_);
+      // Reported: no watched object, or neither flag set before the check.
+      EXPECT_EQ(calls_.Named("AIC_ReportError").size(), !c.watched || before == 0 ? 1u : 0u);
+      EXPECT_EQ(MOD_GetInt(V(), MOVMECH_C_FrontSide), c.watched ? c.front : before);
+      EXPECT_EQ(MOD_GetInt(V(), MOVMECH_C_BehindSide), c.watched ? c.behind : before);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "models/managers/actor_manager/actor_manager.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/managers/global/global.h"
+#include "models/managers/vcr_manager/vcr_manager.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_refs.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
@@ -167,7 +168,7 @@ int SandMan_bhv_Dead() {
   bool destroy = false;
   if (AI_EvalFunc_ACTIsActionFinished_C(soldier)) {
     i32 ready = 0;
-    VCR_Control_IsReady(r.rewindControl, &ready);
+    VCR_Manager_IsRewindBlocked(r.rewindControl, &ready);
     destroy = ready != 0;
   }
   if (!destroy && !MOD_GetInt(vars, b_NoRise))

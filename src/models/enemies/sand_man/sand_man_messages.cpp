@@ -14,7 +14,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
-#include "models/mechanisms/level/level.h"
+#include "models/level/scripted_path/scripted_path.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_refs.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
@@ -213,7 +213,7 @@ void Loop::Freeze(const AI_tdst_Message& m) {
     case 2: {
       NotAliveReport();
       i32 listed = 0;
-      Level_fn_IsListedActor(m.pst_Sender.get(), &listed, Obj(vars, o_Self));
+      IO_ScriptedPath_IsActor(m.pst_Sender.get(), &listed, Obj(vars, o_Self));
       if (listed) {
         i32 notFrozen = 0;
         SandMan_fn_IsNotFrozen(soldier, &notFrozen);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "models/level/gp13_puzzle/gp13_puzzle.h"
+
 namespace {
 
 static_assert(offsetof(PuzzleGroup_tdst_Vars, i_Word16) == 16);
@@ -23,7 +25,7 @@ void PuzzleGroup_Refresh(OBJ_tdst_GameObject* puzzle) {
   if (!v) return;
   v->i_Word148 = 0;
   if (v->i_Word16 == 0)
-    PuzzleGroup_Check(puzzle);
+    GP13_Puzzle_LightAlignedSocket(puzzle);
   else
-    PuzzleGroup_SetLinked(puzzle, 1);
+    GP13_Puzzle_LockHandles(puzzle, 1);
 }

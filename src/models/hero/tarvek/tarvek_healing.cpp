@@ -11,6 +11,7 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "models/mechanisms/io_power_source/io_power_source.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_math.h"
@@ -57,12 +58,6 @@ void OrientAndHeal(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const Refs& r
   Tarvek_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
   Tarvek_fn_TransitionToBhv_OrientToObject(hero, 0, &at, &sight, &kUp, time, v->i_HealStartAction, 0, r.healing, -2);
   Tarvek_fn_StartBhv_OrientToObject(hero, 0, 0);
-}
-
-// A float variable of another object (0 when it has none there).
-float OtherFloat(u32 object, u32 at) {
-  float f = 0.0f;
-  return MOD_ReadOtherVar(object, at, &f, 4) ? f : 0.0f;
 }
 
 // The healing source segment of the box in front of the hero: the nearest,
@@ -123,9 +118,11 @@ void Tarvek_TryStartHealing(OBJ_tdst_GameObject* hero, i32* out) {
   if (e < 0) return;
   OBJ_tdst_GameObject* source = AI_EvalFunc_COLDetectGetObject_C(0, e);
   v->o_InteractionObject.Set(source);
-  const u32 word = v->o_InteractionObject.ul_Word;
-  v->b_HealWithoutSource = MOD_FloatToInt(OtherFloat(word, 48));
-  if (v->b_HealWithoutSource == 0 && OtherFloat(word, 84) == 0.0f) {
+  float kind = 0.0f, left = 0.0f;
+  IO_PowerSource_GetKind(source, &kind);
+  IO_PowerSource_GetAmount(source, &left);
+  v->b_HealWithoutSource = MOD_FloatToInt(kind);
+  if (v->b_HealWithoutSource == 0 && left == 0.0f) {
     v->o_InteractionObject.ul_Word = 0;  // an empty source
     return;
   }

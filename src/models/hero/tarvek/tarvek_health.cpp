@@ -11,7 +11,7 @@
 #include "ai/library/ai_time.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/managers/game_interface/game_interface.h"
-#include "models/mechanisms/io_object/io_object.h"
+#include "models/mechanisms/io_power_source/io_power_source.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_hero.h"
@@ -66,9 +66,9 @@ void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject* hero, i32* out) {
   if (!v->b_HealWithoutSource) {
     OBJ_tdst_GameObject* source = v->o_InteractionObject.Get();
     amount = 0.0f;
-    IoObject_TakeAmount(source, kHealAmount, &amount);
+    IO_PowerSource_Draw(source, &amount, kHealAmount);
     float left = 0.0f;
-    IoObject_GetRemaining(source, &left);
+    IO_PowerSource_GetAmount(source, &left);
     *out = left == 0.0f ? 1 : 0;
   }
   // In float like the script: the sum is stored rounded to nearest.

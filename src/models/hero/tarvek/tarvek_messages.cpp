@@ -18,7 +18,7 @@
 #include "ai/library/ai_snd.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
 #include "models/runtime/call_log.h"
-#include "models/mechanisms/io_object/io_object.h"
+#include "models/mechanisms/io_power_source/io_power_source.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_hero.h"
@@ -225,14 +225,14 @@ void Tarvek_TryUseNearbyObject(OBJ_tdst_GameObject* hero, i32* out) {
   v->o_InteractionObject.Set(o);
   if (!o) return;
   float state = 0.0f;
-  IoObject_GetState(o, &state);
+  IO_PowerSource_GetKind(o, &state);
   v->b_HealWithoutSource = MOD_FloatToInt(state);
   if (v->b_HealWithoutSource != 2) {
     v->o_InteractionObject.Set(nullptr);
     return;
   }
   i32 useFlag = 0;
-  IoObject_GetUseFlag(o, &useFlag);
+  IO_PowerSource_IsClaimed(o, &useFlag);
   if (useFlag == 0) IoObject_SetUseFlag(o, 1);
   const V p = Position(o);
   V d = tarvek::Sub(p, at);

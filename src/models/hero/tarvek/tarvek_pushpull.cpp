@@ -15,12 +15,11 @@
 #include "ai/library/ai_time.h"
 #include "models/runtime/call_log.h"
 #include "models/mechanisms/carried_object/carried_object.h"
-#include "models/mechanisms/guided_object/guided_object.h"
+#include "models/mechanisms/io_box/io_box.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
-#include "models/mechanisms/io_object/io_object.h"
 #include "models/runtime/models.h"
-#include "models/mechanisms/push_object/push_object.h"
 #include "models/mechanisms/io_rotating_lever/io_rotating_lever.h"
+#include "models/mechanisms/io_slide_block/io_slide_block.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_hang_common.h"
 #include "models/hero/tarvek/tarvek_math.h"
@@ -103,8 +102,10 @@ void StartHold(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const PushRefs& r
   const i32 t = v->i_PushPullType;
   v->i_Behaviour = 25;
   if (t == 1) {
-    PushObject_Grab(o, &v->f_GrabbedFaceValue);
-    PushObject_GetResistance(o, &v->f_PushResistance);
+    // A box: its move track starts and the edge the hero holds gives the
+    // face value. A box offers no resistance of its own.
+    IO_Box_fn_GetEventObjectLength(o, &v->f_GrabbedFaceValue);
+    v->f_PushResistance = 0.0f;
     v->i_SubState = 2501;
   } else if (t == 9) {
     AI_tdst_Message m = MOD_NewMessage();
@@ -113,7 +114,10 @@ void StartHold(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const PushRefs& r
     m.i_Type = v->i_PadIndex;
     m.i_Id = 213;
     AI_EvalFunc_MSGSend_C(o, &m);
-    GuidedObject_GetResistance(o, &v->f_PushResistance);
+    // A slide block hands the hero its resistance.
+    i32 resistance = 0;
+    IO_SlideBlock_GetValue284(o, &resistance);
+    v->f_PushResistance = static_cast<float>(resistance);
     v->i_SubState = 2502;
   } else {
     v->o_InteractionObject.Set(nullptr);
@@ -203,12 +207,12 @@ struct Hold {
   bool Free(const V& point, float radius) const { return !tarvek::CobNear(hero, point, radius, 5); }
   i32 Filter(i32 wanted) const {
     i32 m = kIdleMode;
-    GuidedObject_FilterMode(o, wanted, kIdleMode, &m);
+    IO_SlideBlock_FilterChoice(o, &m, wanted, kIdleMode);
     return m;
   }
   bool CanMove(const V& d) const {
     i32 can = 0;
-    PushObject_CanMoveAlong(o, &d, &can);
+    IO_Box_fn_IsDirectionFree(o, &can, &d);
     return can != 0;
   }
 
@@ -295,7 +299,7 @@ struct Hold {
       return MOD_C_Done;
     }
     float other = v->f_GrabbedFaceValue;
-    if (t == 1) PushObject_GetOtherFaceValue(o, v->f_GrabbedFaceValue, &other);
+    if (t == 1) IO_Box_fn_GetOtherLength(o, &other, v->f_GrabbedFaceValue);
     const bool wall = AgainstWall();
     const bool stuck = v->f_GrabbedFaceValue < 1.1f && other > 2.9f;
     const float dt = AI_EvalFunc_TIMEGetDt_C();

@@ -13,7 +13,8 @@
 #include "ai/library/ai_time.h"
 #include "models/camera/camera/camera.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
-#include "models/mechanisms/io_object/io_object.h"
+#include "models/mechanisms/io_box/io_box.h"
+#include "models/mechanisms/io_power_source/io_power_source.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_vars.h"
@@ -190,7 +191,7 @@ void Tarvek_fn_bCheckFacingMechanism(OBJ_tdst_GameObject* hero, i32* out) {
                                    position.z - 0.5f, position.z + 2.0f);
   if (!found) return;
   float state = 0.0f;
-  IoObject_GetState(found, &state);
+  IO_PowerSource_GetKind(found, &state);
   *out = state == 1.0f ? 1 : 0;
 }
 
@@ -232,7 +233,7 @@ void Tarvek_fn_bPushTouchedObjects(OBJ_tdst_GameObject* hero, i32 mask, i32* out
     MATH_SubEqualVector(&direction, &from);
     direction.z = 0.0f;
     AI_EvalFunc_MATHVecSetNorm_C(&direction, 0.1f);
-    IoObject_StartPushed(o, &direction);
+    IO_Box_fn_StartPush(o, &direction);
     *out = 1;
   }
 }
@@ -280,11 +281,11 @@ void Tarvek_fn_UpdateInteractionLoopSound(OBJ_tdst_GameObject* hero) {
   if (!v || v->i_PushPullType != 1 || SNDI_IsPlaying(v->i_PushPullSound)) return;
   OBJ_tdst_GameObject* held = v->o_InteractionObject.Get();
   if (!held) return;
-  u32 start = 0, loop = 0;
-  IoObject_GetStartSound(held, &start);
-  if (start) AI_EvalFunc_SNDPlay_C(hero, kSoundOnObject, start);
-  IoObject_GetLoopSound(held, &loop);
-  if (loop) v->i_PushPullSound = AI_EvalFunc_SNDPlay_C(hero, kSoundOnObject, loop);
+  i32 start = 0, loop = 0;
+  IO_Box_fn_GetPushStartSound(held, &start);
+  if (start) AI_EvalFunc_SNDPlay_C(hero, kSoundOnObject, static_cast<u32>(start));
+  IO_Box_fn_GetPushLoopSound(held, &loop);
+  if (loop) v->i_PushPullSound = AI_EvalFunc_SNDPlay_C(hero, kSoundOnObject, static_cast<u32>(loop));
 }
 
 void Tarvek_fn_PlayInteractionEndSound(OBJ_tdst_GameObject* hero) {
@@ -293,9 +294,9 @@ void Tarvek_fn_PlayInteractionEndSound(OBJ_tdst_GameObject* hero) {
   if (!v || v->i_PushPullType != 1) return;
   OBJ_tdst_GameObject* held = v->o_InteractionObject.Get();
   if (!held) return;
-  u32 end = 0;
-  IoObject_GetEndSound(held, &end);
-  if (end) AI_EvalFunc_SNDPlay_C(hero, kSoundOnObject, end);
+  i32 end = 0;
+  IO_Box_fn_GetPushStopSound(held, &end);
+  if (end) AI_EvalFunc_SNDPlay_C(hero, kSoundOnObject, static_cast<u32>(end));
   v->i_PushPullSound = kSoundStopped;
 }
 

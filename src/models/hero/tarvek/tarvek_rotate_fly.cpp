@@ -11,7 +11,6 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "models/managers/actor_manager/actor_manager.h"
-#include "models/mechanisms/io_object/io_object.h"
 #include "models/runtime/models.h"
 #include "models/mechanisms/io_rotating_lever/io_rotating_lever.h"
 #include "models/hero/tarvek/tarvek.h"

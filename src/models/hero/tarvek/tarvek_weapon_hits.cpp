@@ -15,7 +15,7 @@
 #include "models/managers/actor_models/actor_models.h"
 #include "models/managers/game_interface/game_interface.h"
 #include "models/managers/global/global.h"
-#include "models/mechanisms/io_object/io_object.h"
+#include "models/mechanisms/io_staged_breakable/io_staged_breakable.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_fight.h"
@@ -69,7 +69,7 @@ bool Runs(OBJ_tdst_GameObject* o, AI_tdst_Model* model) { return model && AI_Eva
 
 i32 RequiredSword(OBJ_tdst_GameObject* o) {
   i32 index = 0;
-  IO_GetRequiredSword(o, &index);
+  IO_StagedBreakable_GetHitThreshold(o, &index);
   return index;
 }
 

@@ -14,6 +14,7 @@
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/actor_list/actor_list_queries.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/managers/global/global.h"
 #include "models/runtime/call_log.h"
 #include "models/camera/cinematic/cinematic.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
@@ -196,7 +197,7 @@ void Send(OBJ_tdst_GameObject* to, i32 id, i32 type, i32 value, OBJ_tdst_GameObj
 
 bool GlobalBits(i32 mask) {
   i32 set = 0;
-  if (OBJ_tdst_GameObject* g = MOD_Object(References().global)) Global_TestStateBits(g, &set, mask);
+  if (OBJ_tdst_GameObject* g = MOD_Object(References().global)) Global_TestDebugMask(g, &set, mask);
   return set != 0;
 }
 

@@ -386,6 +386,14 @@ void IO_PowerSource_IsClaimed(OBJ_tdst_GameObject* source, i32* out) {
   if (v && out) *out = MOD_GetInt(v, IOPOWER_C_Claimed);
 }
 
+// The hero's mark on the source, written straight into its variables: the
+// context stays the caller's.
+void IoObject_SetUseFlag(OBJ_tdst_GameObject* source, i32 flag) {
+  if (!source) return;
+  if (u8* v = IO_PowerSource_Vars(AIC_GetObjectInstance(plat::PtrToWord(source))))
+    MOD_SetInt(v, IOPOWER_C_Claimed, flag);
+}
+
 void IO_PowerSource_GetAmount(OBJ_tdst_GameObject* source, float* out) {
   MOD_ProcFrame frame(source);
   const u8* v = IO_PowerSource_Vars(frame.Instance());

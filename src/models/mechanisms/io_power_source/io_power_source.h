@@ -70,6 +70,8 @@ int IO_PowerSource_Save();
 
 // Queries of the hero.
 void IO_PowerSource_IsClaimed(OBJ_tdst_GameObject* source, i32* out);
+// Sets or clears the hero's claim without switching the context to the source.
+void IoObject_SetUseFlag(OBJ_tdst_GameObject* source, i32 flag);
 void IO_PowerSource_GetAmount(OBJ_tdst_GameObject* source, float* out);
 // The kind as a float.
 void IO_PowerSource_GetKind(OBJ_tdst_GameObject* source, float* out);

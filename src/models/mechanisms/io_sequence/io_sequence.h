@@ -15,5 +15,3 @@ extern const MOD_tdst_Model IOSEQ_gst_Model;
 
 // Starts the sequence once: nothing when it started already or is blocked.
 void IO_SequenceStart(OBJ_tdst_GameObject* object);
-// The sequence's own start of its entries.
-void IO_SequenceBegin(OBJ_tdst_GameObject* object);

@@ -29,6 +29,5 @@ void IO_SequenceStart(OBJ_tdst_GameObject* object) {
   AI_tdst_Function* run = RunRoutine();
   if (MOD_GetInt(v, IOSEQ_C_Started) != 0 || MOD_GetInt(v, IOSEQ_C_Blocked) != 0) return;
   MOD_SetInt(v, IOSEQ_C_Started, 1);
-  IO_SequenceBegin(object);
   AI_EvalFunc_AITrackChange_C(2, run);
 }

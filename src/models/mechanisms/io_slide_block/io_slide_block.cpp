@@ -46,15 +46,19 @@ const MOD_tdst_VarLayout kLayout[] = {
     {IOSLIDE_C_OffTime, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_OffTime"},
     {IOSLIDE_C_GrabTime, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_GrabTime"},
     {IOSLIDE_C_Grabber, MOD_VarKind::Object, MOD_VarKind::Object, {}, "mo_Grabber"},
+    {IOSLIDE_C_AllowedChoices, MOD_VarKind::Array1, MOD_VarKind::Int, {IOSLIDE_C_NbAllowedChoices, 0, 0},
+     "ai_AllowedChoices"},
     {IOSLIDE_C_NoLock, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_NoLock"},
     {IOSLIDE_C_LinkedLoopSounds, MOD_VarKind::Array1, MOD_VarKind::Sound, {5, 0, 0}, "ai_LinkedLoopSounds"},
     {IOSLIDE_C_SwitchTargets, MOD_VarKind::Array1, MOD_VarKind::Object, {25, 0, 0}, "ao_SwitchTargets"},
     {IOSLIDE_C_Key, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_Key"},
     {IOSLIDE_C_LinkedLoopModes, MOD_VarKind::Array1, MOD_VarKind::Int, {5, 0, 0}, "ai_LinkedLoopModes"},
+    {IOSLIDE_C_RestrictChoices, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_RestrictChoices"},
     {IOSLIDE_C_StartSound, MOD_VarKind::Sound, MOD_VarKind::Sound, {}, "mi_StartSound"},
     {IOSLIDE_C_OffTimerArm, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_OffTimerArm"},
     {IOSLIDE_C_OffDelay, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_OffDelay"},
     {IOSLIDE_C_EndSound, MOD_VarKind::Sound, MOD_VarKind::Sound, {}, "mi_EndSound"},
+    {IOSLIDE_C_HeroValue, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_HeroValue"},
     {IOSLIDE_C_Owner, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mk_owner"},
     {IOSLIDE_C_Length, MOD_VarKind::Float, MOD_VarKind::Float, {}, "mf_Length"},
     {IOSLIDE_C_LinkedEndModes, MOD_VarKind::Array1, MOD_VarKind::Int, {5, 0, 0}, "ai_LinkedEndModes"},
@@ -445,4 +449,23 @@ void IO_SlideBlock_LoadState(OBJ_tdst_GameObject* block) {
   MOD_SetFloat(v, IOSLIDE_C_Progress, saved.z < 0.0f ? 0.0f : saved.z);
   if (MOD_GetInt(v, IOSLIDE_C_On) == 1 || MOD_GetInt(v, IOSLIDE_C_Enabled) == 1)
     AI_EvalFunc_AITrackChange_C(kMotionTrack, Resolved().motion);
+}
+
+void IO_SlideBlock_FilterChoice(OBJ_tdst_GameObject* block, i32* out, i32 wanted, i32 fallback) {
+  MOD_ProcFrame frame(block);
+  const u8* v = IO_SlideBlock_Vars(frame.Instance());
+  if (!v) return;
+  bool refused =
+      MOD_GetFloat(v, IOSLIDE_C_Progress) >= 1.0f || MOD_GetInt(v, IOSLIDE_C_BlockState) == IOSLIDE_C_SwitchingOff;
+  if (!refused && MOD_GetInt(v, IOSLIDE_C_RestrictChoices) != 0) {
+    refused = true;
+    for (i32 i = 0; i < IOSLIDE_C_NbAllowedChoices; ++i)
+      if (MOD_GetInt(v, IOSLIDE_At(IOSLIDE_C_AllowedChoices, i)) == wanted) refused = false;
+  }
+  *out = refused ? fallback : wanted;
+}
+
+void IO_SlideBlock_GetValue284(OBJ_tdst_GameObject* block, i32* out) {
+  MOD_ProcFrame frame(block);
+  if (const u8* v = IO_SlideBlock_Vars(frame.Instance())) *out = MOD_GetInt(v, IOSLIDE_C_HeroValue);
 }

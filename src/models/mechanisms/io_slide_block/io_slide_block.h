@@ -18,15 +18,18 @@ constexpr u32 IOSLIDE_C_BlockState = 48;          // int: 0 idle, 7 locked out, 
 constexpr u32 IOSLIDE_C_OffTime = 56;             // float
 constexpr u32 IOSLIDE_C_GrabTime = 60;            // float
 constexpr u32 IOSLIDE_C_Grabber = 64;             // object
+constexpr u32 IOSLIDE_C_AllowedChoices = 68;      // int[6]: the hero's choices while restricted
 constexpr u32 IOSLIDE_C_NoLock = 96;              // int
 constexpr u32 IOSLIDE_C_LinkedLoopSounds = 100;   // int[5]
 constexpr u32 IOSLIDE_C_SwitchTargets = 124;      // object[25]
 constexpr u32 IOSLIDE_C_Key = 232;                // int: hub key, -1 none
 constexpr u32 IOSLIDE_C_LinkedLoopModes = 236;    // int[5]
+constexpr u32 IOSLIDE_C_RestrictChoices = 260;    // int: the hero chooses only among the allowed
 constexpr u32 IOSLIDE_C_StartSound = 268;         // int
 constexpr u32 IOSLIDE_C_OffTimerArm = 272;        // int
 constexpr u32 IOSLIDE_C_OffDelay = 276;           // float
 constexpr u32 IOSLIDE_C_EndSound = 280;           // int
+constexpr u32 IOSLIDE_C_HeroValue = 284;          // int: value handed to the hero
 constexpr u32 IOSLIDE_C_Owner = 300;              // int: factory key, -1 none
 constexpr u32 IOSLIDE_C_Length = 304;             // float
 constexpr u32 IOSLIDE_C_LinkedEndModes = 308;     // int[5]
@@ -41,7 +44,7 @@ constexpr u32 IOSLIDE_C_LoopHandle = 448;         // int: -2 none
 constexpr u32 IOSLIDE_C_LockedProgress = 456;     // float
 constexpr u32 IOSLIDE_C_LinkedEndSounds = 460;    // int[5]
 
-constexpr i32 IOSLIDE_C_NbLinked = 5, IOSLIDE_C_NbTargets = 25;
+constexpr i32 IOSLIDE_C_NbLinked = 5, IOSLIDE_C_NbTargets = 25, IOSLIDE_C_NbAllowedChoices = 6;
 constexpr i32 IOSLIDE_C_Locked = 7, IOSLIDE_C_SwitchingOff = 8;
 // The hub's registry type of slide blocks.
 constexpr i32 IOSLIDE_C_HubType = 9;
@@ -63,3 +66,10 @@ void IO_SlideBlock_SendProgress(OBJ_tdst_GameObject* block, OBJ_tdst_GameObject*
 void IO_SlideBlock_SaveState(OBJ_tdst_GameObject* block);
 // The state, the times and the progress back from the owner key's record.
 void IO_SlideBlock_LoadState(OBJ_tdst_GameObject* block);
+
+// The hero's choice: the fallback when the block is fully pulled, switching
+// off at rest, or restricted to choices the wanted one is not among; else the
+// wanted one.
+void IO_SlideBlock_FilterChoice(OBJ_tdst_GameObject* block, i32* out, i32 wanted, i32 fallback);
+// The value the block hands the hero (its resistance to the pull).
+void IO_SlideBlock_GetValue284(OBJ_tdst_GameObject* block, i32* out);

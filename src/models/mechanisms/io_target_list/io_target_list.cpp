@@ -7,8 +7,8 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "models/runtime/call_log.h"
+#include "models/hero/puzzle_group/puzzle_group.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
-#include "models/mechanisms/target_model/target_model.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ void IO_TargetList_Notify(OBJ_tdst_GameObject* object, i32 state) {
       AI_EvalFunc_MSGSendDelayed_C(Target(v, k), &m, Delay(v, k));
     }
   } else {
-    for (i32 k = 0; k < Count(v); ++k) TargetModel_Switch(Target(v, k), object);
+    for (i32 k = 0; k < Count(v); ++k) PuzzleGroup_Refresh(Target(v, k));
   }
   i32 key = -1;
   if (state == 0 || state == 1) key = MOD_GetInt(v, IOTARGET_C_OnKey);

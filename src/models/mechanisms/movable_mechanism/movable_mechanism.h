@@ -17,6 +17,7 @@ constexpr u32 MOVMECH_C_Position = 12;      // vector: where the step puts the o
 constexpr u32 MOVMECH_C_TargetOffset = 68;  // float: offset along the start sight to move to
 constexpr u32 MOVMECH_C_Offset = 72;        // float: offset reached so far
 constexpr u32 MOVMECH_C_StopAtStart = 76;   // int: the movement ends back at the start (else out again)
+constexpr u32 MOVMECH_C_Watched = 96;       // object: whose side the kind-6 begin classifies
 constexpr u32 MOVMECH_C_StartSight = 100;   // vector
 constexpr u32 MOVMECH_C_SoundState = 112;   // int: cleared by kinds 5 and 9
 constexpr u32 MOVMECH_C_StartPosition = 116;  // vector
@@ -25,8 +26,10 @@ constexpr u32 MOVMECH_C_Rate = 132;           // float: offset units per second
 constexpr u32 MOVMECH_C_ZoneObjects = 148;    // object[3]: armed with the mechanism, 0 none
 constexpr u32 MOVMECH_C_Emitter = 176;        // object: particle generator of kind 9, 0 none
 constexpr u32 MOVMECH_C_StepState = 188;      // int: cleared by kinds 5 and 9
+constexpr u32 MOVMECH_C_BehindSide = 220;     // int: 1 when the watched object stood behind at the last check
 constexpr u32 MOVMECH_C_ZonesArmed = 232;     // int: set by the zone arming
 constexpr u32 MOVMECH_C_Travel = 248;         // float: travel distance
+constexpr u32 MOVMECH_C_FrontSide = 252;      // int: 1 when the watched object stood in front at the last check
 constexpr i32 MOVMECH_C_NbZoneObjects = 3;
 
 extern const MOD_tdst_Model MOVMECH_gst_Model;
@@ -55,5 +58,8 @@ void Movable_Mechanism_UpdateOffset(OBJ_tdst_GameObject* mechanism);
 void Movable_Mechanism_OffsetReached(OBJ_tdst_GameObject* mechanism, i32* out);
 // Zone bit 8 on for the mechanism and its listed objects; marks it armed.
 void Movable_Mechanism_ArmZones(OBJ_tdst_GameObject* mechanism);
-// Which side of the mechanism its watched object stands on.
+// Which side of the mechanism its watched object stands on: in front (along
+// its sight, or level with it) sets the front flag and clears the behind
+// flag, behind the other way round. No watched object is reported and
+// changes nothing; a check with neither flag set before is reported too.
 void Movable_Mechanism_CheckSide(OBJ_tdst_GameObject* mechanism);

@@ -18,6 +18,7 @@ constexpr MOD_tdst_VarLayout kLayout[] = {
     {MOVMECH_C_TargetOffset, K::Float, K::Float, {}, "f_TargetOffset"},
     {MOVMECH_C_Offset, K::Float, K::Float, {}, "f_Offset"},
     {MOVMECH_C_StopAtStart, K::Int, K::Int, {}, "i_StopAtStart"},
+    {MOVMECH_C_Watched, K::Object, K::Object, {}, "o_Watched"},
     {MOVMECH_C_StartSight, K::Vector, K::Vector, {}, "v_StartSight"},
     {MOVMECH_C_SoundState, K::Int, K::Int, {}, "i_SoundState"},
     {MOVMECH_C_StartPosition, K::Vector, K::Vector, {}, "v_StartPosition"},
@@ -28,8 +29,10 @@ constexpr MOD_tdst_VarLayout kLayout[] = {
     {MOVMECH_C_ZoneObjects + 8, K::Object, K::Object, {}, "o_Zone2"},
     {MOVMECH_C_Emitter, K::Object, K::Object, {}, "o_Emitter"},
     {MOVMECH_C_StepState, K::Int, K::Int, {}, "i_StepState"},
+    {MOVMECH_C_BehindSide, K::Int, K::Int, {}, "i_BehindSide"},
     {MOVMECH_C_ZonesArmed, K::Int, K::Int, {}, "i_ZonesArmed"},
     {MOVMECH_C_Travel, K::Float, K::Float, {}, "f_Travel"},
+    {MOVMECH_C_FrontSide, K::Int, K::Int, {}, "i_FrontSide"},
 };
 
 constexpr i32 kSoundVolumeModifier = 15, kAllModifiers = -1;

@@ -49,5 +49,3 @@ int VCR_Control_fn_Teleport();
 // reported, stored, and counts as none).
 void VCR_Control_RaiseAvailableTime(OBJ_tdst_GameObject* controller, float seconds);
 void VCR_Control_SetAvailableTime(OBJ_tdst_GameObject* controller, float seconds);
-// 1 when the controller is ready for a dead actor to be destroyed.
-void VCR_Control_IsReady(OBJ_tdst_GameObject* controller, i32* out);
