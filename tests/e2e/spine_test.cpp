@@ -57,33 +57,22 @@ class GameFolder : public ::testing::Test {
   // Starts an executable of the folder, headless, with its output in
   // <name>.out and <name>.err.
   pid_t Start(const char* exe, const RunOptions& o = {}) {
-    std::string path = dir_ / exe;
-    std::string out = dir_ / (std::string(exe) + ".out");
-    std::string err = dir_ / (std::string(exe) + ".err");
-    pid_t pid = fork();
-    if (pid == 0) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      if (o.answer) setenv("TARVEK_MESSAGEBOX_ANSWER", o.answer, 1);
-      else unsetenv("TARVEK_MESSAGEBOX_ANSWER");
-      setenv("ALSOFT_DRIVERS", o.soundDrivers, 1);
-      if (!freopen(out.c_str(), "a", stdout) || !freopen(err.c_str(), "a", stderr)) _exit(126);
-      std::vector<char*> argv;
-      argv.push_back(path.data());
-      std::vector<std::string> args = o.args;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
+    std::vector<std::pair<std::string, std::string>> set = {{"ALSOFT_DRIVERS", o.soundDrivers}};
+    std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    if (o.answer) set.push_back({"TARVEK_MESSAGEBOX_ANSWER", o.answer});
+    else unset.push_back("TARVEK_MESSAGEBOX_ANSWER");
+    const pid_t pid = test::StartProcess(dir_ / exe, o.args, dir_.path(), set, unset,
+                                         dir_ / (std::string(exe) + ".out"), dir_ / (std::string(exe) + ".err"));
     running_.push_back(pid);
     return pid;
   }
 
-  // Waits for the process; its exit status, or 128 + signal.
+  // Waits for the process; its exit status, or 128 + signal. The bound is
+  // the suite's for a game run (a game that never ends), not a guess at how
+  // long a run takes on a busy machine.
   int Wait(pid_t pid) {
     int status = 0;
-    auto end = std::chrono::steady_clock::now() + 30s;
+    auto end = std::chrono::steady_clock::now() + test::kGameRunLimit;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > end) {
         kill(pid, SIGKILL);
