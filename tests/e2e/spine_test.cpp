@@ -273,6 +273,40 @@ TEST_F(GameFolder, CleanRunBeatsAndEndsOnACloseRequest) {
   EXPECT_FALSE(plat::NamedObjectExists("JIX_Game", "mutex"));
 }
 
+// A clean end gives back every engine block: neither a close from the front
+// end's first page nor one from the demo world leaves blocks for the
+// allocators to list at the process's end (what they list is a leak).
+TEST_F(GameFolder, ACleanEndLeavesNoBlocksBehind) {
+  const struct Case {
+    const char* name;
+    bool frontEnd;
+    const char* shown;  // the run-log line that says the game got there
+  } cases[] = {
+      {"front end", true, "Page 'P_CreateProfile' shown"},
+      {"world", false, "Loading WOL: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<u8> big = tools::DemoBigfile(true, false, c.frontEnd);
+    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+    Remove("tarvek.err");
+    plat::NamedMutex launcher;
+    ASSERT_TRUE(launcher.Create("JIX_Launcher"));
+    pause_.Set();
+    const pid_t game = Start("tarvek");
+    ASSERT_TRUE(WaitUntilRunning(game));
+    ASSERT_TRUE(WaitFor([&] { return Log().find(c.shown) != std::string::npos; })) << Log();
+    // A heartbeat after the line: the main loop is past what it loaded.
+    heartbeat_.Reset();
+    ASSERT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); }));
+    kill(game, SIGTERM);
+    EXPECT_EQ(Wait(game), 0) << Log();
+    const std::string err = test::ReadFile(dir_ / "tarvek.err");
+    EXPECT_EQ(err.find("Dumping allocations"), std::string::npos) << err.substr(0, 4000);
+    EXPECT_EQ(err.find("Dumping page statistics"), std::string::npos) << err.substr(0, 4000);
+  }
+}
+
 // No sound device and nobody to answer the driver box: the box's Retry is
 // taken once, the second gives up, and the game runs without sound.
 TEST_F(GameFolder, WithoutASoundDeviceTheGameRunsSilently) {
