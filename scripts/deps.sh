@@ -1,4 +1,5 @@
-# Debian packages the build needs; sourced by the scripts.
+# Debian packages the build and the tests need (the tests also run ffmpeg,
+# Xvfb, xdotool and xwd); sourced by the scripts.
 TARVEK_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
@@ -8,7 +9,7 @@ TARVEK_PACKAGES=(
   libmpeg2-4-dev liblzo2-dev libunwind-dev
   clang libclang-rt-14-dev lld python3-clang
   ffmpeg
-  xvfb
+  xvfb xdotool x11-apps
 )
 
 tarvek_install_deps() {

@@ -14,6 +14,7 @@
 #include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "engine/eng/eng.h"
+#include "engine/world/world_manage.h"
 #include "frontend/profile/profile.h"
 #include "frontend/settings/settings.h"
 #include "frontend/video/video.h"
@@ -237,6 +238,8 @@ void APP_ShutDown() {
   delete APP_gp_DataPack;
   APP_gp_DataPack = nullptr;
   BIG_Close();
+  // The world-list table read when the bigfile was opened.
+  WOR_FreeListTable();
 
   if (APP_gh_MainWindow) {
     plat::DestroyMainWindow(APP_gh_MainWindow);

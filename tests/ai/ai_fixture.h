@@ -34,6 +34,8 @@ class AiTest : public bigtest::BigTest {
     AI_SetCompiledLinks(nullptr, 0);
     AI_FreeDynAIFunctionTT();
     AI_ClearDynAINodeStacks();
+    // Objects destroyed in an earlier test's frame are not this test's.
+    AI_ClearDestroyedObjects();
     LOA_gb_BigEndianData = 0;
   }
   void TearDown() override {
@@ -41,6 +43,7 @@ class AiTest : public bigtest::BigTest {
     AI_SetCompiledLinks(nullptr, 0);
     AI_FreeDynAIFunctionTT();
     AI_ClearDynAINodeStacks();
+    AI_ClearDestroyedObjects();
     LOG_Close();
     plat::SetCurrentDir(old_);
     bigtest::BigTest::TearDown();

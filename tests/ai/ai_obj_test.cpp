@@ -17,6 +17,7 @@
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
 #include "engine/ani/ani.h"
+#include "engine/eng/eng.h"
 #include "engine/eve/eve.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
@@ -219,6 +220,52 @@ TEST_F(AiObj, TheDestroyedListKeepsTwoHundredObjectsAFrame) {
   EXPECT_EQ(list.back()->ul_StatusFlags & 0x600000u, 0x600000u);  // destroyed all the same
   EXPECT_EQ(CallFor(8179, nullptr, {O(list[199])}, Val::I).i, 1);
   EXPECT_EQ(CallFor(8179, nullptr, {O(list[200])}, Val::I).i, 0);
+}
+
+// A long game destroys far more than two hundred objects: each game step
+// forgets the objects destroyed in it, so the list never fills and an object
+// destroyed in any frame reads as destroyed for the rest of that frame.
+TEST_F(AiObj, ALongGameNeverFillsTheDestroyedList) {
+  // The test's world is the game's one active world for the test's time.
+  struct OneActiveWorld {
+    explicit OneActiveWorld(WOR_tdst_World* w) : saved(WOR_gst_WorldTable) {
+      WOR_gst_WorldTable = TAB_tdst_Table{};
+      TAB_KeyTable_Create(&WOR_gst_WorldTable, 4, 1.0f);
+      TAB_KeyTable_Add(&WOR_gst_WorldTable, plat::PtrToWord(w), 1);
+    }
+    ~OneActiveWorld() {
+      TAB_Table_Destroy(&WOR_gst_WorldTable);
+      WOR_gst_WorldTable = saved;
+    }
+    TAB_tdst_Table saved;
+  } active(world_);
+  constexpr int kFrames = 120, kPerFrame = 25;
+  int destroyed = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    SCOPED_TRACE(frame);
+    std::vector<OBJ_tdst_GameObject*> made;
+    for (int i = 0; i < kPerFrame; ++i) {
+      OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kExt | (i % 2 ? OBJ_C_IdentityFlag_Generated : 0u));
+      if (i % 2) {
+        WOR_AddObject(world_, o, 0);
+        o->pst_World = world_;
+      } else {
+        objects_.push_back(o);
+      }
+      made.push_back(o);
+    }
+    for (OBJ_tdst_GameObject* o : made) AI_EvalFunc_OBJDestroy_C(o);
+    destroyed += kPerFrame;
+    ASSERT_EQ(AI_gi_NbDestroyedObjects, kPerFrame);
+    // The kept ones (the generated ones are freed) read as destroyed.
+    for (int i = 0; i < kPerFrame; i += 2) ASSERT_EQ(CallFor(8179, nullptr, {O(made[i])}, Val::I).i, 1);
+    WOR_gpst_CurrentWorld = world_;
+    ENG_GameStep(nullptr);
+    ASSERT_EQ(AI_gi_NbDestroyedObjects, 0);
+    EXPECT_EQ(CallFor(8179, nullptr, {O(made[0])}, Val::I).i, 0);
+  }
+  EXPECT_GT(destroyed, 10 * AI_C_MaxDestroyedObjects);
+  WOR_gpst_CurrentWorld = world_;
 }
 
 TEST_F(AiObj, ADestroyedGeneratedObjectIsFreed) {

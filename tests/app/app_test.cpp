@@ -13,6 +13,7 @@
 #include "platform/named_objects.h"
 #include "platform/path.h"
 #include "platform/window.h"
+#include "support/needs.h"
 #include "support/temp_dir.h"
 
 namespace app_test {
@@ -191,10 +192,9 @@ TEST_F(WindowProc, TypedLettersKeepTheShiftOfTheirOwnEvent) {
   desc.proc = APP_WindowProc;
   plat::Window* window = plat::CreateMainWindow(desc);
   ASSERT_NE(window, nullptr);
-  if (plat::NativeWindowHandle(window) == nullptr) {
-    plat::DestroyMainWindow(window);
-    GTEST_SKIP() << "no SDL video to carry the events";
-  }
+  const bool video = plat::NativeWindowHandle(window) != nullptr;
+  if (!video) plat::DestroyMainWindow(window);
+  TEST_NEEDS(video, "SDL video to carry the events");
   inputtest::FakeHost host;
   host.menuOpen = true;
   InputHost* previous = INO_SetHost(&host);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/loader/loa_memory.h"
+#include "base/loader/loader.h"
 #include "big_fixture.h"
+#include "support/live_blocks.h"
 
 namespace bigfile_test {
 
@@ -269,12 +271,30 @@ TEST_F(BigTest, KeyValueTable) {
   EXPECT_EQ(LOA_SortedArray_Search(0x10, &BIG_gst_KeyValues), 1u);
   EXPECT_EQ(LOA_SortedArray_Search(0x30, &BIG_gst_KeyValues), 3u);
   EXPECT_EQ(LOA_SortedArray_Search(0x40, &BIG_gst_KeyValues), 0xFFFFFFFFu);
+  // The close frees the table; its storage is not used again.
   BIG_Close();
   opened_ = false;
+  EXPECT_EQ(BIG_gst_KeyValues.dst_Pairs, nullptr);
+  EXPECT_EQ(BIG_gst_KeyValues.i_Count, 0);
   BigFileBuilder none;
   none.AddFile(0x10, Text("a"));
   Open(none);
   EXPECT_EQ(BIG_gst_KeyValues.i_Count, 0);
+}
+
+// Emptying the key values, as each engine start does, gives back the table
+// a bigfile filled: no block is left over.
+TEST_F(BigTest, EmptyingTheKeyValuesGivesBackTheirTable) {
+  BigFileBuilder b;
+  b.AddKeyValue(0x10, 1);
+  Open(b);
+  const u32 blocks = test::LiveEngineBlocks();
+  LOA_InitKeyValues();
+  EXPECT_LT(test::LiveEngineBlocks(), blocks);
+  EXPECT_EQ(BIG_gst_KeyValues.i_Count, 0);
+  const u32 empty = test::LiveEngineBlocks();
+  for (int i = 0; i < 5; ++i) LOA_InitKeyValues();
+  EXPECT_EQ(test::LiveEngineBlocks(), empty);
 }
 
 TEST_F(BigTest, MalformedIndexesStopCleanly) {

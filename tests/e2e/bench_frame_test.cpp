@@ -13,6 +13,9 @@
 #include "demo/demo_stress.h"
 #include "support/temp_dir.h"
 
+// Built where the benchmarks are (not in the sanitizer build).
+#if defined(TARVEK_HAVE_BENCH_FRAME)
+
 namespace bench_frame_test {
 
 namespace {
@@ -69,7 +72,7 @@ std::vector<World> Parse(const std::string& text) {
 
 TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
   const std::string exe = test::BinDir() + "/bench_frame";
-  if (!test::PathExists(exe)) GTEST_SKIP() << "no bench_frame in this build (benchmarks off)";
+  ASSERT_TRUE(test::PathExists(exe)) << exe;
   test::TempDir dir;
   const std::string out = dir / "out.txt";
   const std::string command =
@@ -138,3 +141,5 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
 }  // namespace
 
 }  // namespace bench_frame_test
+
+#endif  // TARVEK_HAVE_BENCH_FRAME

@@ -30,6 +30,7 @@
 #include "demo/demo_tree.h"
 #include "platform/named_objects.h"
 #include "support/game_run.h"
+#include "support/needs.h"
 #include "support/temp_dir.h"
 #include "support/x_screen.h"
 
@@ -71,9 +72,7 @@ bool FloorShows(const Image& im) {
 class DemoSaveRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (test::FindProgram("Xvfb").empty() || test::FindProgram("xdotool").empty() ||
-        test::FindProgram("xwd").empty())
-      GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+    TEST_NEEDS_PROGRAMS("Xvfb xdotool xwd");
     setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     std::string error;
     ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;

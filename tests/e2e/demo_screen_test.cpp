@@ -33,6 +33,7 @@
 #include "platform/named_objects.h"
 #include "support/bmp_image.h"
 #include "support/game_run.h"
+#include "support/needs.h"
 #include "support/temp_dir.h"
 #include "support/x_screen.h"
 
@@ -153,7 +154,7 @@ constexpr Region kLifeBar{0.0f, 0.17f, 0.2f, 0.24f};        // the display's cor
 class DemoScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (test::FindProgram("Xvfb").empty()) GTEST_SKIP() << "no X server (Xvfb) to start";
+    TEST_NEEDS_PROGRAMS("Xvfb");
     setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     std::string error;
     ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;
@@ -316,8 +317,8 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
 // in the picture unless it went behind the block. Needs xdotool to press
 // the key in the X server.
 TEST_F(DemoScreen, TheHeroRunsWithTheKeys) {
+  TEST_NEEDS_PROGRAMS("xdotool");
   const std::string xdotool = test::FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
   WithoutMovies();
   const std::string first = dir_ / "Screenshot0000.BMP", second = dir_ / "Screenshot0001.BMP";
   std::atomic<bool> done{false};
@@ -495,8 +496,8 @@ double LabelMatch(const Image& im, const std::string& text, float pageX, float p
 // focused under the pointer (drawn in the pointer's colour), the load button
 // disabled (no save yet) and the others in the plain colour.
 TEST_F(DemoScreen, TheMainMenuShowsOnceAProfileIsCreated) {
+  TEST_NEEDS_PROGRAMS("xdotool");
   const std::string xdotool = test::FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press keys";
   const std::vector<u8> big = tools::DemoBigfile(true, false, true);
   test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
   const std::string first = dir_ / "Screenshot0000.BMP";

@@ -28,6 +28,7 @@
 #include "platform/named_objects.h"
 #include "support/bmp_image.h"
 #include "support/game_run.h"
+#include "support/needs.h"
 #include "support/temp_dir.h"
 #include "support/x_screen.h"
 
@@ -81,7 +82,7 @@ class FrontEndWindow : public ::testing::Test {
     xvfb_ = test::FindProgram("Xvfb");
     xdotool_ = test::FindProgram("xdotool");
     xwd_ = test::FindProgram("xwd");
-    if (xvfb_.empty() || xdotool_.empty() || xwd_.empty()) GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+    TEST_NEEDS_PROGRAMS("Xvfb xdotool xwd");
     setenv("TARVEK_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     std::string error;
     ASSERT_TRUE(tools::WriteDemoTree(dir_.path(), &error)) << error;

@@ -57,33 +57,22 @@ class GameFolder : public ::testing::Test {
   // Starts an executable of the folder, headless, with its output in
   // <name>.out and <name>.err.
   pid_t Start(const char* exe, const RunOptions& o = {}) {
-    std::string path = dir_ / exe;
-    std::string out = dir_ / (std::string(exe) + ".out");
-    std::string err = dir_ / (std::string(exe) + ".err");
-    pid_t pid = fork();
-    if (pid == 0) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      if (o.answer) setenv("TARVEK_MESSAGEBOX_ANSWER", o.answer, 1);
-      else unsetenv("TARVEK_MESSAGEBOX_ANSWER");
-      setenv("ALSOFT_DRIVERS", o.soundDrivers, 1);
-      if (!freopen(out.c_str(), "a", stdout) || !freopen(err.c_str(), "a", stderr)) _exit(126);
-      std::vector<char*> argv;
-      argv.push_back(path.data());
-      std::vector<std::string> args = o.args;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
+    std::vector<std::pair<std::string, std::string>> set = {{"ALSOFT_DRIVERS", o.soundDrivers}};
+    std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    if (o.answer) set.push_back({"TARVEK_MESSAGEBOX_ANSWER", o.answer});
+    else unset.push_back("TARVEK_MESSAGEBOX_ANSWER");
+    const pid_t pid = test::StartProcess(dir_ / exe, o.args, dir_.path(), set, unset,
+                                         dir_ / (std::string(exe) + ".out"), dir_ / (std::string(exe) + ".err"));
     running_.push_back(pid);
     return pid;
   }
 
-  // Waits for the process; its exit status, or 128 + signal.
+  // Waits for the process; its exit status, or 128 + signal. The bound is
+  // the suite's for a game run (a game that never ends), not a guess at how
+  // long a run takes on a busy machine.
   int Wait(pid_t pid) {
     int status = 0;
-    auto end = std::chrono::steady_clock::now() + 30s;
+    auto end = std::chrono::steady_clock::now() + test::kGameRunLimit;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > end) {
         kill(pid, SIGKILL);
@@ -282,6 +271,40 @@ TEST_F(GameFolder, CleanRunBeatsAndEndsOnACloseRequest) {
   EXPECT_FALSE(Exists("TarvekSM"));
   EXPECT_TRUE(pause_.IsSet());  // shutdown paused the watchdog
   EXPECT_FALSE(plat::NamedObjectExists("JIX_Game", "mutex"));
+}
+
+// A clean end gives back every engine block: neither a close from the front
+// end's first page nor one from the demo world leaves blocks for the
+// allocators to list at the process's end (what they list is a leak).
+TEST_F(GameFolder, ACleanEndLeavesNoBlocksBehind) {
+  const struct Case {
+    const char* name;
+    bool frontEnd;
+    const char* shown;  // the run-log line that says the game got there
+  } cases[] = {
+      {"front end", true, "Page 'P_CreateProfile' shown"},
+      {"world", false, "Loading WOL: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<u8> big = tools::DemoBigfile(true, false, c.frontEnd);
+    test::WriteFile(dir_ / "Tarvek.BF", std::string(big.begin(), big.end()));
+    Remove("tarvek.err");
+    plat::NamedMutex launcher;
+    ASSERT_TRUE(launcher.Create("JIX_Launcher"));
+    pause_.Set();
+    const pid_t game = Start("tarvek");
+    ASSERT_TRUE(WaitUntilRunning(game));
+    ASSERT_TRUE(WaitFor([&] { return Log().find(c.shown) != std::string::npos; })) << Log();
+    // A heartbeat after the line: the main loop is past what it loaded.
+    heartbeat_.Reset();
+    ASSERT_TRUE(WaitFor([&] { return heartbeat_.IsSet(); }));
+    kill(game, SIGTERM);
+    EXPECT_EQ(Wait(game), 0) << Log();
+    const std::string err = test::ReadFile(dir_ / "tarvek.err");
+    EXPECT_EQ(err.find("Dumping allocations"), std::string::npos) << err.substr(0, 4000);
+    EXPECT_EQ(err.find("Dumping page statistics"), std::string::npos) << err.substr(0, 4000);
+  }
 }
 
 // No sound device and nobody to answer the driver box: the box's Retry is

@@ -11,10 +11,6 @@
 #include "app/app.h"
 #include "frontend/fake_renderer.h"
 #include "frontend/frontend_fixture.h"
-#include "support/frontend_menus.h"
-#include "support/game_sound.h"
-#include "sound/rd/rd_sound3d.h"
-#include "sound/tool/snd_xdtool.h"
 #include "frontend/profile/memory_buffer.h"
 #include "frontend/settings/settings.h"
 #include "gfx/pcrender/pc_buffer_mgr.h"
@@ -26,8 +22,13 @@
 #include "gfx/pcrender/pixel_shader_mgr.h"
 #include "gfx/pcrender/vertex_shader_mgr.h"
 #include "platform/gpu/fake_device.h"
+#include "sound/rd/rd_sound3d.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
+#include "sound/tool/snd_xdtool.h"
+#include "support/frontend_menus.h"
+#include "support/game_sound.h"
+#include "support/needs.h"
 
 namespace settings_mgr_test {
 
@@ -149,7 +150,7 @@ TEST_F(Settings, EaxFollowsThreeDAudioAndIsLeftAloneWithoutTheSoundEngine) {
 TEST_F(Settings, ThreeDAudioOffTurnsTheSoundEnginesEaxOff) {
   test::GameSound sound;
   ASSERT_TRUE(sound.ok());
-  if (!SND_fn_bIsEAXCompatibleTool()) GTEST_SKIP() << "the sound device has no EAX";
+  TEST_NEEDS(SND_fn_bIsEAXCompatibleTool(), "a sound device with EAX");
   mgr_.Set3DAudio(1);
   mgr_.SetEAX(1);
   ASSERT_EQ(g_pRDSound3D->m_bEAXEnabled, 1);

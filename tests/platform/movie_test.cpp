@@ -8,6 +8,7 @@
 
 #include "platform/sound_device.h"
 #include "support/movie_clips.h"
+#include "support/openal_config.h"
 #include "support/temp_dir.h"
 
 namespace movie_test {
@@ -21,13 +22,6 @@ double FakeNow() { return g_now; }
 
 class Movies : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static test::TempDir* conf = new test::TempDir;
-    test::WriteFile(*conf / "alsoft.conf", "[general]\ndither = false\nvolume-adjust = 0\n");
-    setenv("ALSOFT_CONF", (*conf / "alsoft.conf").c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("ALSOFT_LOGLEVEL", "0", 1);
-  }
   void SetUp() override {
     g_now = 0;
     MovieSetClock(FakeNow);

@@ -1,5 +1,6 @@
 // The sanitizer build still stops on the faults its sanitizers exist for: a
 // build that lost one of them would otherwise pass every other test quietly.
+// Built in the sanitizer build only.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,11 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(TARVEK_ASAN)
+
 namespace sanitizer_test {
 
 namespace {
 
-#if defined(TARVEK_ASAN)
 // Volatile, so that the compiler cannot see the fault and drop the access.
 volatile int g_index = 16;
 volatile int g_shift = 40;
@@ -42,12 +44,8 @@ void LeakAndExit() {
   g_block = nullptr;
   std::exit(0);
 }
-#endif
 
 TEST(Sanitizers, EachFaultStopsTheProgramWithItsReport) {
-#if !defined(TARVEK_ASAN)
-  GTEST_SKIP() << "not a sanitizer build";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
     void (*fault)();
@@ -61,21 +59,18 @@ TEST(Sanitizers, EachFaultStopsTheProgramWithItsReport) {
     SCOPED_TRACE(c.report);
     EXPECT_DEATH(c.fault(), c.report);
   }
-#endif
 }
 
 // The leak check at the program's end still runs with the options the
 // tests run under.
 TEST(Sanitizers, BlocksLeftAtTheEndAreReported) {
-#if !defined(TARVEK_ASAN)
-  GTEST_SKIP() << "not a sanitizer build";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LeakAndExit(), [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; },
               "LeakSanitizer: detected memory leaks");
-#endif
 }
 
 }  // namespace
 
 }  // namespace sanitizer_test
+
+#endif  // TARVEK_ASAN

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/openal_config.h"
 #include "support/temp_dir.h"
 
 namespace sound_device_test {
@@ -18,18 +19,8 @@ namespace {
 
 using namespace plat;
 
-// OpenAL Soft reads its configuration once per process: dithering off so
-// that 16-bit data comes out of a loopback device unchanged.
 class OpenAl : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static test::TempDir* dir = new test::TempDir;
-    const std::string conf = *dir / "alsoft.conf";
-    test::WriteFile(conf, "[general]\ndither = false\nvolume-adjust = 0\n");
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("ALSOFT_LOGLEVEL", "0", 1);
-  }
   void SetUp() override {
     i32 r = -1;
     device_ = OpenAlLoopbackDevice(44100, &r);

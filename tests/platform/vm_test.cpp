@@ -171,6 +171,8 @@ TEST(VmReleaseCache, RangesCommittedAgainReadAsZeros) {
 
 TEST(VmReleaseCache, PartlyCommittedRangeGetsTheRestAccessibleAndZeroed) {
   VmMode mode(false);
+  plat::VmSetStrict(true);  // starts from an empty cache: earlier tests may
+  plat::VmSetStrict(false);  // have left a range of this size there
   const size_t page = plat::kVmPageSize;
   auto* p = static_cast<unsigned char*>(plat::VmReserve(4 * plat::kVmGranularity));
   ASSERT_NE(p, nullptr);

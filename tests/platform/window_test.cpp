@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "support/needs.h"
 
 namespace window_test {
 
@@ -90,7 +91,7 @@ TEST_F(WindowTest, CreationAsksForTheSizeLimitsAndKeepsTheClientSize) {
 // display from the start.
 TEST_F(WindowTest, FullScreenCoversTheDisplayAndWindowedTakesTheClientSize) {
   auto* native = static_cast<SDL_Window*>(plat::NativeWindowHandle(window_));
-  if (!native) GTEST_SKIP() << "no SDL video";
+  TEST_NEEDS(native != nullptr, "SDL video");
   SDL_Rect display{};
   ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
   struct Case {

@@ -12,6 +12,7 @@
 #include "sound/ima_writer.h"
 #include "sound/snd/snd_system.h"
 #include "sound/sound_fixture.h"
+#include "support/needs.h"
 #include "support/temp_dir.h"
 
 namespace ima_test {
@@ -311,7 +312,7 @@ TEST_F(ImaTest, FactoryTypes) {
 class ImaAgainstFfmpeg : public ImaTest {
  protected:
   void SetUp() override {
-    if (std::system("ffmpeg -hide_banner -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    TEST_NEEDS_PROGRAMS("ffmpeg");
   }
   // Encodes mono samples; returns the code nibbles in time order and
   // ffmpeg's decode.

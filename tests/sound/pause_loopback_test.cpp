@@ -17,6 +17,7 @@
 #include "sound/snd/snd_init.h"
 #include "sound/snd/snd_stop.h"
 #include "sound/tool/snd_manager.h"
+#include "support/openal_config.h"
 #include "support/temp_dir.h"
 
 namespace pause_loopback_test {
@@ -76,14 +77,6 @@ struct Case {
 class PauseLoopback : public PlayTest {
  protected:
   PauseLoopback() : PlayTest(Loopback) {}
-  static void SetUpTestSuite() {
-    static test::TempDir* dir = new test::TempDir;
-    const std::string conf = *dir / "alsoft.conf";
-    test::WriteFile(conf, "[general]\ndither = false\nvolume-adjust = 0\n");
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("ALSOFT_LOGLEVEL", "0", 1);
-  }
   void LoadTones() {
     tools::SndBankDef bank;
     for (bool software : {true, false}) {

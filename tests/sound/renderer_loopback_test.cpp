@@ -9,6 +9,7 @@
 
 #include "renderer_fixture.h"
 #include "sound/snd/snd_settings.h"
+#include "support/openal_config.h"
 #include "support/temp_dir.h"
 
 namespace renderer_loopback_test {
@@ -41,14 +42,6 @@ std::vector<u8> Reverb(u32 id) {
 
 class RendererLoopback : public RendererTest {
  protected:
-  static void SetUpTestSuite() {
-    static test::TempDir* dir = new test::TempDir;
-    const std::string conf = *dir / "alsoft.conf";
-    test::WriteFile(conf, "[general]\ndither = false\nvolume-adjust = 0\n");
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("ALSOFT_LOGLEVEL", "0", 1);
-  }
   void SetUp() override {
     SND_fn_bInitProjectSettings();
     auto rec = Reverb(3);

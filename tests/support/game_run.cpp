@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,18 +21,14 @@ extern char** environ;
 
 namespace test {
 
-pid_t StartGame(const std::string& dir, const std::string& display,
-                const std::vector<std::pair<std::string, std::string>>& env) {
-  const std::string exe = dir + "/tarvek";
+pid_t StartProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+                   const std::vector<std::pair<std::string, std::string>>& set,
+                   const std::vector<std::string>& unset, const std::string& outFile,
+                   const std::string& errFile) {
   // Everything the child needs is made here: between fork and exec a child
   // of a threaded process may only make async-signal-safe calls (an
-  // allocation there can wait forever on a lock another thread held).
-  std::vector<std::pair<std::string, std::string>> set = {
-      {"TARVEK_MESSAGEBOX_ANSWER", "ok"},
-      {"ALSOFT_DRIVERS", "null"},          // no sound card: OpenAL's null output
-      {"TARVEK_TEST_RANDOM_SEED", "1"}};  // the same sparks and draws in every run
-  if (!display.empty()) set.push_back({"DISPLAY", display});
-  for (const auto& e : env) set.push_back(e);
+  // allocation, setenv or freopen there can wait forever on a lock another
+  // thread held when the process forked).
   // A later setting of a name wins, as setenv would have it.
   std::map<std::string, std::string> chosen;
   std::vector<std::string> order;
@@ -43,16 +40,19 @@ pid_t StartGame(const std::string& dir, const std::string& display,
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || chosen.count(name)) continue;
+    if (chosen.count(name) || std::find(unset.begin(), unset.end(), name) != unset.end()) continue;
     strings.push_back(entry);
   }
   for (const std::string& name : order) strings.push_back(name + "=" + chosen[name]);
   std::vector<char*> envp;
   for (std::string& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  const int out = open((dir + "/tarvek.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  const int err = open((dir + "/tarvek.err").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  std::vector<std::string> argStrings = args;
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   const pid_t pid = fork();
   if (pid != 0) {
     if (out >= 0) close(out);
@@ -60,8 +60,20 @@ pid_t StartGame(const std::string& dir, const std::string& display,
     return pid;
   }
   if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-  execve(exe.c_str(), argv, envp.data());
+  execve(exe.c_str(), argv.data(), envp.data());
   _exit(127);
+}
+
+pid_t StartGame(const std::string& dir, const std::string& display,
+                const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::pair<std::string, std::string>> set = {
+      {"TARVEK_MESSAGEBOX_ANSWER", "ok"},
+      {"ALSOFT_DRIVERS", "null"},          // no sound card: OpenAL's null output
+      {"TARVEK_TEST_RANDOM_SEED", "1"}};  // the same sparks and draws in every run
+  if (!display.empty()) set.push_back({"DISPLAY", display});
+  for (const auto& e : env) set.push_back(e);
+  return StartProcess(dir + "/tarvek", {}, dir, set, {"DISPLAY", "WAYLAND_DISPLAY"}, dir + "/tarvek.out",
+                      dir + "/tarvek.err");
 }
 
 int RunGame(const std::string& dir, const std::string& display,

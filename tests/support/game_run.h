@@ -15,6 +15,16 @@ namespace test {
 // that passes never waits this long; one that fails ends at it.
 constexpr std::chrono::seconds kGameRunLimit = std::chrono::minutes(15);
 
+// Starts exe with args, in the working folder dir, its output appended to
+// outFile and errFile. Its environment is this process's without the names
+// of unset, with the variables of set (a later setting of a name wins).
+// Returns the process id (the caller waits for it). Safe to call from a
+// process with threads: the child only sets its files and runs exe.
+pid_t StartProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+                   const std::vector<std::pair<std::string, std::string>>& set,
+                   const std::vector<std::string>& unset, const std::string& outFile,
+                   const std::string& errFile);
+
 // Starts the game copied into dir (as "tarvek"), with dir as its working
 // folder and its output in dir/tarvek.out and dir/tarvek.err; message boxes
 // are answered "ok" and sound goes to OpenAL's null output. It runs

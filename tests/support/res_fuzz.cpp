@@ -140,6 +140,9 @@ void RunTextures(const u8* data, size_t size) {
   TEX_InitProcedural();  // the kinds' table, as the display's start fills it
   TEX_InitList();
   GDI_tdst_DisplayData dd{};
+  static_assert((GDI_Cul_TexSettingsAtCreation & (0x100000u | 0x7000u | 0x8u | 0x4u)) ==
+                    (0x100000u | 0x7000u | 0x8u | 0x4u),
+                "kGameTextureOptions gives the settings the game starts with");
   u32 settings = GDI_Cul_TexSettingsAtCreation & ~(0x100000u | 0x7000u | 0x8u | 0x4u);
   if (options & 1) settings |= 0x100000u;
   if (options & 2) settings |= 0x7000u;

@@ -21,10 +21,13 @@ using resseeds::kFirstKey;
 // again.
 void RunEventTracks(const u8* data, size_t size);
 
-// Registers the first file as a texture and uploads it (options bits 0-2
-// choose the texture settings: red/blue swap, palette pairs, mipmaps),
-// releases it and uploads it again.
+// Registers the first file as a texture and uploads it (options bits 0-3
+// choose the texture settings: red/blue swap, palette pairs, mipmaps, the
+// power-of-two resize), releases it and uploads it again.
 void RunTextures(const u8* data, size_t size);
+// The options that give the texture settings the game starts with (every
+// one of the four on).
+constexpr u8 kGameTextureOptions = 0x0F;
 
 // Loads the first file as a game object (options bit 0: big-endian data),
 // looks at its parts, removes it, and loads it again. Stops by design (a key

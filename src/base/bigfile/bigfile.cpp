@@ -243,6 +243,7 @@ void BIG_Open(const char* path) {
 }
 
 void BIG_Close() {
+  LOA_SortedArray_Free(&BIG_gst_KeyValues);
   BIG_FreeFat();
   BIG_StreamBuf_Close();
   BIG_gst.b_Streaming = 0;

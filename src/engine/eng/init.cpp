@@ -93,6 +93,7 @@ void ENG_Close() {
   LOA_CloseTables();
   BIG_FreeTmpBuffers();
   AI_CloseGlobals();
+  MOD_ForgetBindings();  // the compiled scripts' variable bindings
   TAB_Registry_Close();
   GDI_Close();
   OBJ_FreeCollectionKeys();

@@ -123,6 +123,12 @@ void SetSize(TEX_tdst_FileInfo* info, u32 w, u32 h, u32 bpp) {
   info->uc_TargetBPP = static_cast<u8>(bpp);
 }
 
+// Whether the size and depth that the header read gave differ from the
+// image's own.
+bool SizeDiffers(const TEX_tdst_FileInfo* info, u32 w, u32 h, u32 bpp) {
+  return info->uw_Width != w || info->uw_Height != h || info->uc_TargetBPP != bpp;
+}
+
 // TGA image (type 1).
 i32 ReadTga(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
   if (len < 18) return 0;
@@ -130,7 +136,9 @@ i32 ReadTga(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
   u32 cmapLen = Half(d + 5);
   u32 cmapBits = d[7];
   u32 w = Half(d + 12), h = Half(d + 14), bpp = d[16];
-  if (Header(info)) {
+  // The image's own header gives the size of the pixels read: a trailer
+  // that names another size (a damaged one) gives way to it.
+  if (Header(info) || SizeDiffers(info, w, h, bpp)) {
     switch (bpp) {
       case 32: Masks32(info, true); break;
       case 24: Masks32(info, false); break;
@@ -208,7 +216,7 @@ i32 ReadBmp(TEX_tdst_FileInfo* info, const u8* d, u32 len) {
   if (len < 54) return 0;
   u32 w = Half(d + 18), h = Half(d + 22), bpp = d[28];
   if (bpp != 32 && bpp != 24 && bpp != 16 && bpp != 8) return 0;
-  if (Header(info)) {
+  if (Header(info) || SizeDiffers(info, w, h, bpp)) {
     switch (bpp) {
       case 32: Masks32(info, true); break;
       case 24: Masks32(info, false); break;

@@ -259,11 +259,18 @@ void LoadAndSend(Upload& u, i16 slot) {
   }
   if (info.uw_TargetWidth != info.uw_Width || info.uw_TargetHeight != info.uw_Height) {
     bool done = (u.settings & kSetResizePow2) && TEX_ResizePow2(&info);
-    if (!done) TEX_Resample(&info);
+    if (!done) done = TEX_Resample(&info) != 0;
+    // A target the pixels cannot be brought to (a damaged trailer's, far
+    // larger than the image, or a depth the resample does not take): the
+    // texture goes on at the size its pixels have, so that nothing below
+    // reads past them.
+    if (!done) {
+      info.uw_TargetWidth = info.uw_Width;
+      info.uw_TargetHeight = info.uw_Height;
+    }
   }
   if (info.uc_TargetBPP == 32 && (u.settings & kSetSwapRedBlue) && info.p_Pixels) {
-    TEX_SwapRedBlue(reinterpret_cast<u32*>(info.p_Pixels),
-                    static_cast<u32>(info.uw_TargetWidth) * info.uw_TargetHeight);
+    TEX_SwapRedBlue(reinterpret_cast<u32*>(info.p_Pixels), static_cast<u32>(info.uw_Width) * info.uw_Height);
   }
   if (info.uc_FileType != TEX_FileType_PalettizedRef && info.uc_FileType != TEX_FileType_Compressed) {
     t->w_Palette = static_cast<i16>(info.uw_TargetWidth);

@@ -23,6 +23,7 @@
 #include "sound/snd/snd_dir.h"
 #include "sound/snd/snd_init.h"
 #include "sound/snd/snd_project.h"
+#include "sound/snd/snd_system.h"
 #include "sound/snd/snd_type.h"
 #include "sound/sndi/sndi.h"
 
@@ -266,6 +267,8 @@ void SNDI_Shutdown() {
   CMusicManager::Destroy();
   OBJ_SoundSlots_Destroy();
   CVoiceManager::Destroy();
+  // The sound data packages, opened by the engine's first read.
+  SND_fn_vClosePackagesSnd();
 }
 
 void SNDI_SetLanguage() {

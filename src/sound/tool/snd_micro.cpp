@@ -71,6 +71,9 @@ void SetCentred(SND_tdst_PrivSndPar* q) {
 u8 SND_fn_bInitToolMicros() {
   g_stMicros = {nullptr, nullptr, 0};
   g_lMicroTotal = 0;
+  // The missing microphone is reported for the first positioned sound of
+  // each start of the microphone list.
+  g_bNoMicroReported = false;
   return 1;
 }
 

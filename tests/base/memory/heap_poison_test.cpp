@@ -1,6 +1,7 @@
 // In sanitizer builds the engine's own heaps poison what they do not hand
 // out: a read through a stale pointer into the pool or packed allocator is
-// reported like one into freed malloc memory. Other builds skip these.
+// reported like one into freed malloc memory. Other builds have no such
+// poisoning, and these tests are built only where it is.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "base/memory/page_manager.h"
 #include "base/memory/poison.h"
 #include "base/memory/pool_allocator.h"
+
+#if TARVEK_HEAP_POISON
 
 namespace heap_poison_test {
 
@@ -24,9 +27,7 @@ struct PoisoningOn {
   bool was;
 };
 
-#define SKIP_WITHOUT_POISONING()                                                                       \
-  if (!mem::kHeapPoisoning) GTEST_SKIP() << "the engine's heaps are poisoned in sanitizer builds only"; \
-  PoisoningOn poisoning_on
+#define POISONING_ON() PoisoningOn poisoning_on
 
 u8 ReadByte(const void* p) { return *static_cast<const volatile u8*>(p); }
 
@@ -48,7 +49,7 @@ class PoolPoisonTest : public testing::Test {
 };
 
 TEST_F(PoolPoisonTest, AReadOfAFreedBlockIsReported) {
-  SKIP_WITHOUT_POISONING();
+  POISONING_ON();
   void* keep = pool_->Malloc(48);
   auto* freed = static_cast<u8*>(pool_->Malloc(48));
   std::memset(freed, 0x5A, 48);
@@ -62,7 +63,7 @@ TEST_F(PoolPoisonTest, AReadOfAFreedBlockIsReported) {
 // record and free mark included) and every block never handed out are
 // closed, the page header stays open; handed out again, the block is open.
 TEST_F(PoolPoisonTest, FreeBlocksAndUnusedBlocksAreClosed) {
-  SKIP_WITHOUT_POISONING();
+  POISONING_ON();
   for (u32 size : {1u, 16u, 17u, 48u, 100u, 256u}) {
     SCOPED_TRACE(size);
     auto* a = static_cast<u8*>(pool_->Malloc(size));
@@ -93,7 +94,7 @@ TEST_F(PoolPoisonTest, FreeBlocksAndUnusedBlocksAreClosed) {
 // The allocator's own checks still see a second free and say so, and its
 // dumps walk the closed free runs.
 TEST_F(PoolPoisonTest, TheAllocatorStillReadsItsClosedRecords) {
-  SKIP_WITHOUT_POISONING();
+  POISONING_ON();
   void* keep = pool_->Malloc(32);
   void* freed = pool_->Malloc(32);
   void* other = pool_->Malloc(32);
@@ -113,7 +114,7 @@ class PackedPoisonTest : public testing::Test {
 };
 
 TEST_F(PackedPoisonTest, AReadOfAFreedBlockIsReported) {
-  SKIP_WITHOUT_POISONING();
+  POISONING_ON();
   auto* a = static_cast<u8*>(big_->Malloc(200));
   auto* b = static_cast<u8*>(big_->Malloc(200));
   void* c = big_->Malloc(200);
@@ -134,7 +135,7 @@ TEST_F(PackedPoisonTest, AReadOfAFreedBlockIsReported) {
 }
 
 TEST_F(PackedPoisonTest, FreeSpansAreClosedButForTheirRecord) {
-  SKIP_WITHOUT_POISONING();
+  POISONING_ON();
   auto* a = static_cast<u8*>(big_->Malloc(100));
   const u32 usable = PackedAllocator::UsableSize(a);
   PackedAllocatorPage* chunk = PackedAllocator::ChunkOf(a);
@@ -166,7 +167,7 @@ TEST_F(PackedPoisonTest, FreeSpansAreClosedButForTheirRecord) {
 // Pages the page manager holds free are closed past their span record;
 // pages handed out are open whole.
 TEST(PagePoisonTest, FreePagesAreClosedAndHandedOutPagesOpen) {
-  SKIP_WITHOUT_POISONING();
+  POISONING_ON();
   PoolAllocator owner;
   PageManager* pm = PageManager::GetInstance();
   u8* first = pm->AllocatePages(&owner, 3);
@@ -186,3 +187,5 @@ TEST(PagePoisonTest, FreePagesAreClosedAndHandedOutPagesOpen) {
 }  // namespace
 
 }  // namespace heap_poison_test
+
+#endif  // TARVEK_HEAP_POISON

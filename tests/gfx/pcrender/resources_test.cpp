@@ -36,6 +36,8 @@ class Resources : public test::PostPassTest {
     for (i32 effect : {1, 4, 21, 22}) PCEffectMgr::Get().Enable(effect, true);
   }
   void TearDown() override {
+    // The effect manager outlives the test: the effects go off again.
+    for (i32 effect : {1, 4, 21, 22}) PCEffectMgr::Get().Enable(effect, false);
     PCOffscreenTarget::Get().m_Hooks = PCOffscreenHooks{};
     OBJ_GameObject_Remove(object_, 0);
     PostPassTest::TearDown();

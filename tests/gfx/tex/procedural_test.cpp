@@ -15,6 +15,7 @@
 #include "platform/crt.h"
 #include "platform/path.h"
 #include "support/live_blocks.h"
+#include "support/needs.h"
 #include "support/temp_dir.h"
 #include "tex/tex_writer.h"
 #include "tex_fixture.h"
@@ -315,7 +316,7 @@ double MeanDifference(const u32* a, const u32* b, size_t n) {
 TEST_F(TexVideo, FramesMatchFfmpegAndTheClipLoops) {
   Bytes clip;
   std::vector<u32> frames;
-  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  TEST_NEEDS_PROGRAMS("ffmpeg");
   ASSERT_TRUE(MakeClip(&clip, &frames));
   constexpr size_t kPixels = 64 * 48;
   ASSERT_EQ(frames.size(), 4 * kPixels);

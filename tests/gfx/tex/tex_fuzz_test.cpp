@@ -14,11 +14,18 @@ namespace {
 
 // Runs an input twice: the second run leaves as many blocks as the first
 // (a first run may start tables that live on, as an error line's log does).
+// Then both again with the settings the game starts with, whatever the
+// input's own options chose.
 void RunTwice(const bigtool::Bytes& in) {
-  resfuzz::RunTextures(in.data(), in.size());
-  const u32 blocks = test::LiveEngineBlocks();
-  resfuzz::RunTextures(in.data(), in.size());
-  EXPECT_EQ(test::LiveEngineBlocks(), blocks);
+  bigtool::Bytes withGameSettings = in;
+  if (!withGameSettings.empty()) withGameSettings[0] = resfuzz::kGameTextureOptions;
+  for (const bigtool::Bytes* run : {&in, static_cast<const bigtool::Bytes*>(&withGameSettings)}) {
+    SCOPED_TRACE(run == &in ? "the input's options" : "the game's settings");
+    resfuzz::RunTextures(run->data(), run->size());
+    const u32 blocks = test::LiveEngineBlocks();
+    resfuzz::RunTextures(run->data(), run->size());
+    EXPECT_EQ(test::LiveEngineBlocks(), blocks);
+  }
 }
 
 TEST(TexFuzzReplay, TexturesAndDamagedCopies) {
@@ -36,6 +43,25 @@ TEST(TexFuzzReplay, TexturesAndDamagedCopies) {
       copy.files[0] = d.bytes;
       RunTwice(resseeds::Join(copy));
     }
+  }
+}
+
+// Each seed's trailer naming 65535 x 32767 texels (its size word set to
+// 0x7FFFFFFF), far more than its pixels: uploaded with the input's options
+// and with the game's settings (the red/blue swap among them).
+TEST(TexFuzzReplay, ATrailerOfTheLargestSize) {
+  int index = 0;
+  for (const resseeds::Seed& s : resseeds::TextureSeeds()) {
+    SCOPED_TRACE(testing::Message() << "seed " << index++);
+    resseeds::Seed copy = s;
+    bigtool::Bytes& file = copy.files[0];
+    if (file.size() < 32) continue;
+    const size_t at = file.size() - 32 + 8;  // the trailer's width and height
+    file[at] = 0xFF;
+    file[at + 1] = 0xFF;
+    file[at + 2] = 0xFF;
+    file[at + 3] = 0x7F;
+    RunTwice(resseeds::Join(copy));
   }
 }
 

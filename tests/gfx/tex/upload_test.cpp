@@ -419,6 +419,45 @@ TEST_F(TexUpload, TexturesThatStayPalettizedAreOfferedToTheAlternativeEntryFirst
 
 namespace {
 
+// A trailer whose size the pixels cannot be brought to (65535 x 32767 for a
+// 4 x 2 image: the resample's step rounds to 0, the power-of-two resize
+// does not apply) leaves the texture at the size of its pixels, with the
+// game's settings (the red/blue swap and the resizes on) and without them:
+// the swap and the device read only the pixels there are.
+TEST_F(TexUpload, ATargetSizeThePixelsCannotReachLeavesTheirOwnSize) {
+  std::vector<u32> image;
+  for (u32 i = 0; i < 8; ++i) image.push_back(0xFF000000u | (i << 16) | 0x80u);
+  Trailer t;
+  t.type = 1;
+  t.width = 65535;
+  t.height = 32767;
+  const u32 settingsOf[] = {GDI_Cul_TexSettingsAtCreation, kPlainSettings};
+  for (u32 key = 0x100; key < 0x102; ++key)
+    b_.AddFile(key, textool::TextureFile(textool::TgaData(2, 4, 2, 32, Words(image)), t));
+  Open(b_);
+  for (u32 key = 0x100; key < 0x102; ++key) {
+    const u32 settings = settingsOf[key - 0x100];
+    SCOPED_TRACE(settings);
+    g_loaded.clear();
+    Settings(settings);
+    const i16 s = TEX_AddTexture(key, 0);
+    Upload({s});
+    ASSERT_EQ(g_loaded.size(), 1u);
+    EXPECT_EQ(g_loaded[0].width, 4);
+    EXPECT_EQ(g_loaded[0].height, 2);
+    ASSERT_EQ(g_loaded[0].pixels.size(), 4u * 4 * 2);
+    EXPECT_EQ(TEX_GetTexture(s)->w_Palette, 4);
+    EXPECT_EQ(TEX_GetTexture(s)->w_Base, 2);
+    // Every pixel of the image, red and blue swapped by the game's settings.
+    const bool swapped = settings & 0x100000u;
+    for (u32 i = 0; i < 8; ++i) {
+      u32 p;
+      std::memcpy(&p, g_loaded[0].pixels.data() + 4 * i, 4);
+      EXPECT_EQ(p & 0x00FF00FFu, swapped ? 0x00800000u | i : (i << 16) | 0x80u) << i;
+    }
+  }
+}
+
 TEST_F(TexUpload, InSpeedModeAnEmptyUploadSkipsTheStreamsTextureSection) {
   constexpr u32 kWorld = 0x3A001234u;
   Bytes endMark = Words({0x0FF7C0DEu});
