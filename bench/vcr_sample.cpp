@@ -7,7 +7,10 @@
 //   every frame the frame time is added to every object's entry (entries
 //   allocated one by one and reached through an array of pointers), and on
 //   the sampled frames the position and the rotation turned into a
-//   quaternion are written into the entry's own ring.
+//   quaternion are written into the entry's own ring;
+// - the same work in the recorder's event format ("format_ratio" counter):
+//   two ring tracks an entry, each of events beside a block of key slots,
+//   the last event closed and the next appended on each sample.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -134,15 +137,73 @@ double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
   return total;
 }
 
+// The floor of the specified event format: each entry holds a position and
+// a rotation track, each a ring of 151 events of 8 bytes ({u16 length, u16
+// flags, u32 data word}) beside its key block (one slot per event: a 4-byte
+// header, then the point, or the quaternion); a sample closes the track's
+// last event with the time since the last sample, appends the next event
+// (length 1) and writes the key into its slot. Entries are allocated one
+// by one and reached through an array of pointers.
+struct FormatTrack {
+  std::vector<u64> events = std::vector<u64>(kRing);
+  std::vector<u8> keys;
+  u32 count = 0, start = 0;
+  explicit FormatTrack(u32 slot) : keys(static_cast<size_t>(kRing) * slot) {}
+  u8* CloseAndAppend(u16 close, u32 slot) {
+    const u32 next = (start + count) % kRing;
+    if (count) reinterpret_cast<u16*>(&events[next == 0 ? kRing - 1 : next - 1])[0] = close;
+    if (count < kRing) ++count;
+    else start = (start + 1) % kRing;
+    reinterpret_cast<u16*>(&events[next])[0] = 1;
+    return keys.data() + static_cast<size_t>(next) * slot + 4;
+  }
+};
+struct FormatEntry {
+  i64 remaining = 0;
+  i64 sample_time = 0;
+  FormatTrack position{16}, rotation{20};
+};
+
+double TimeFormatFloor(Scene& s, const std::vector<bool>& ticks) {
+  static std::vector<std::unique_ptr<FormatEntry>> entries = [] {
+    std::vector<std::unique_ptr<FormatEntry>> v;
+    for (u32 i = 0; i < kObjects; ++i) v.push_back(std::make_unique<FormatEntry>());
+    return v;
+  }();
+  static i64 now = 0;
+  double total = 0;
+  for (size_t f = 0; f < ticks.size(); ++f) {
+    Move(s, static_cast<u32>(f));
+    auto t0 = Clock::now();
+    now += kFrame;
+    for (u32 i = 0; i < kObjects; ++i) {
+      FormatEntry* e = entries[i].get();
+      e->remaining += kFrame;
+      if (!ticks[f]) continue;
+      const u16 E = static_cast<u16>((now - e->sample_time) / 1000);
+      e->sample_time = now;
+      const MATH_tdst_Matrix* m = s.objects[i]->pst_Matrix.get();
+      std::memcpy(e->position.CloseAndAppend(E, 16), &m->T, 12);
+      MATH_tdst_Quaternion q;
+      MATH_MatrixToQuaternion(&q, m);
+      std::memcpy(e->rotation.CloseAndAppend(E, 20), &q, 16);
+    }
+    benchmark::DoNotOptimize(entries.data());
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  return total;
+}
+
 void BM_RecorderSampling(benchmark::State& state) {
   Scene& s = Build();
-  double recorder = 0, copy = 0, work = 0;
+  double recorder = 0, copy = 0, work = 0, format = 0;
   int frames = 0;
   for (auto _ : state) {
     std::vector<bool> ticks;
     recorder += TimeRecorder(s, 60, &ticks);
     copy += TimeCopy(s, ticks);
     work += TimePlainWork(s, ticks);
+    format += TimeFormatFloor(s, ticks);
     frames += 60;
   }
   state.counters["recorder_us_per_frame"] = recorder * 1e6 / frames;
@@ -150,6 +211,8 @@ void BM_RecorderSampling(benchmark::State& state) {
   state.counters["work_us_per_frame"] = work * 1e6 / frames;
   state.counters["ratio"] = copy > 0 ? recorder / copy : 0;
   state.counters["work_ratio"] = work > 0 ? recorder / work : 0;
+  state.counters["format_us_per_frame"] = format * 1e6 / frames;
+  state.counters["format_ratio"] = format > 0 ? recorder / format : 0;
 }
 BENCHMARK(BM_RecorderSampling)->Unit(benchmark::kMillisecond);
 
