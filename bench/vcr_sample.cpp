@@ -106,10 +106,14 @@ struct PlainEntry {
   std::vector<u8> ring = std::vector<u8>(static_cast<size_t>(kRing) * kSampleBytes);
 };
 
-double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
-  static std::vector<std::unique_ptr<PlainEntry>> entries = [] {
-    std::vector<std::unique_ptr<PlainEntry>> v;
-    for (u32 i = 0; i < kObjects; ++i) v.push_back(std::make_unique<PlainEntry>());
+// A floor's frames: every frame the frame time is added to every entry
+// (allocated one by one, reached through an array of pointers); on the
+// sampled frames sample(entry, matrix, now) records the object.
+template <class Entry, class Sample>
+double TimeFloor(Scene& s, const std::vector<bool>& ticks, Sample sample) {
+  static std::vector<std::unique_ptr<Entry>> entries = [] {
+    std::vector<std::unique_ptr<Entry>> v;
+    for (u32 i = 0; i < kObjects; ++i) v.push_back(std::make_unique<Entry>());
     return v;
   }();
   static i64 now = 0;
@@ -119,22 +123,27 @@ double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
     auto t0 = Clock::now();
     now += kFrame;
     for (u32 i = 0; i < kObjects; ++i) {
-      PlainEntry* e = entries[i].get();
+      Entry* e = entries[i].get();
       e->remaining += kFrame;
       if (!ticks[f]) continue;
-      e->sample_time = now;
-      const MATH_tdst_Matrix* m = s.objects[i]->pst_Matrix.get();
-      MATH_tdst_Quaternion q;
-      MATH_MatrixToQuaternion(&q, m);
-      u8* out = e->ring.data() + static_cast<size_t>(e->slot) * kSampleBytes;
-      std::memcpy(out, &m->T, 12);
-      std::memcpy(out + 12, &q, 16);
-      e->slot = (e->slot + 1) % kRing;
+      sample(e, s.objects[i]->pst_Matrix.get(), now);
     }
     benchmark::DoNotOptimize(entries.data());
     total += std::chrono::duration<double>(Clock::now() - t0).count();
   }
   return total;
+}
+
+double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
+  return TimeFloor<PlainEntry>(s, ticks, [](PlainEntry* e, const MATH_tdst_Matrix* m, i64 now) {
+    e->sample_time = now;
+    MATH_tdst_Quaternion q;
+    MATH_MatrixToQuaternion(&q, m);
+    u8* out = e->ring.data() + static_cast<size_t>(e->slot) * kSampleBytes;
+    std::memcpy(out, &m->T, 12);
+    std::memcpy(out + 12, &q, 16);
+    e->slot = (e->slot + 1) % kRing;
+  });
 }
 
 // The floor of the specified event format: each entry holds a position and
@@ -165,33 +174,14 @@ struct FormatEntry {
 };
 
 double TimeFormatFloor(Scene& s, const std::vector<bool>& ticks) {
-  static std::vector<std::unique_ptr<FormatEntry>> entries = [] {
-    std::vector<std::unique_ptr<FormatEntry>> v;
-    for (u32 i = 0; i < kObjects; ++i) v.push_back(std::make_unique<FormatEntry>());
-    return v;
-  }();
-  static i64 now = 0;
-  double total = 0;
-  for (size_t f = 0; f < ticks.size(); ++f) {
-    Move(s, static_cast<u32>(f));
-    auto t0 = Clock::now();
-    now += kFrame;
-    for (u32 i = 0; i < kObjects; ++i) {
-      FormatEntry* e = entries[i].get();
-      e->remaining += kFrame;
-      if (!ticks[f]) continue;
-      const u16 E = static_cast<u16>((now - e->sample_time) / 1000);
-      e->sample_time = now;
-      const MATH_tdst_Matrix* m = s.objects[i]->pst_Matrix.get();
-      std::memcpy(e->position.CloseAndAppend(E, 16), &m->T, 12);
-      MATH_tdst_Quaternion q;
-      MATH_MatrixToQuaternion(&q, m);
-      std::memcpy(e->rotation.CloseAndAppend(E, 20), &q, 16);
-    }
-    benchmark::DoNotOptimize(entries.data());
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
-  }
-  return total;
+  return TimeFloor<FormatEntry>(s, ticks, [](FormatEntry* e, const MATH_tdst_Matrix* m, i64 now) {
+    const u16 E = static_cast<u16>((now - e->sample_time) / 1000);
+    e->sample_time = now;
+    std::memcpy(e->position.CloseAndAppend(E, 16), &m->T, 12);
+    MATH_tdst_Quaternion q;
+    MATH_MatrixToQuaternion(&q, m);
+    std::memcpy(e->rotation.CloseAndAppend(E, 20), &q, 16);
+  });
 }
 
 void BM_RecorderSampling(benchmark::State& state) {

@@ -129,32 +129,53 @@ void AddFallers(u32 count, DemoWorldExtra* x) {
   }
 }
 
+// A figure's skeleton of two bones: the root, which draws the figure, and a
+// bone above it (the head, a reference point); the group and its table.
+struct RootBone {
+  const char* name;
+  u32 key;
+  float height;
+  u32 geometry, material;
+};
+struct UpperBone {
+  const char* name;
+  u32 key;
+  float height;
+};
+void SkeletonFiles(const RootBone& root, const UpperBone& upper, u32 skeleton, u32 table, DemoWorldExtra* x) {
+  gaotool::Gao bone;
+  bone.identity = 0x1000 | 0x400000 | 0x4000;
+  bone.name = root.name;
+  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, root.height};
+  bone.visual.graphicKey = root.geometry;
+  bone.visual.materialKey = root.material;
+  bone.visual.drawMask = kDemoPropDrawMask;
+  x->files.push_back({root.key, gaotool::WriteGao(bone)});
+  gaotool::Gao above;
+  above.identity = 0x1000 | 0x400000;
+  above.name = upper.name;
+  above.fatherKey = root.key;
+  above.local = gaotool::Matrix::Translation(0, 0, upper.height);
+  x->files.push_back({upper.key, gaotool::WriteGao(above)});
+  x->files.push_back({skeleton, gaotool::WriteGroup(table, 0)});
+  x->files.push_back({table, gaotool::WriteObjectTable({root.key, upper.key})});
+}
+
 // Heroes: instances of the compiled hero model as the demo's Tarvek is
 // made (its model, variables, zones, shape, collision sphere and kit), each
 // with a skeleton and a zone set of its own, standing on the floor in rows
 // of ten near its far side (four rows at most: 40 heroes at scale 4).
 void AddHeroes(u32 count, DemoWorldExtra* x) {
   for (u32 i = 0; i < count; ++i) {
-    gaotool::Gao bone;
-    bone.identity = 0x1000 | 0x400000 | 0x4000;
-    bone.name = "TarvekRoot";
-    bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, 1.9f};
-    bone.visual.graphicKey = kDemoTarvekGeometry;
-    bone.visual.materialKey = kDemoTarvekMaterial;
-    bone.visual.drawMask = kDemoPropDrawMask;
-    x->files.push_back({kHeroBone + i, gaotool::WriteGao(bone)});
     // The head bone the demo hero's shape names (channel 1).
-    gaotool::Gao head;
-    head.identity = 0x1000 | 0x400000;
-    head.name = "TarvekHead";
-    head.fatherKey = kHeroBone + i;
-    head.local = gaotool::Matrix::Translation(0, 0, kDemoHeroHeadHeight);
-    x->files.push_back({kHeroHead + i, gaotool::WriteGao(head)});
-    x->files.push_back({kHeroSkeleton + i, gaotool::WriteGroup(kHeroBoneTable + i, 0)});
-    x->files.push_back({kHeroBoneTable + i, gaotool::WriteObjectTable({kHeroBone + i, kHeroHead + i})});
+    SkeletonFiles({"TarvekRoot", kHeroBone + i, 1.9f, kDemoTarvekGeometry, kDemoTarvekMaterial},
+                  {"TarvekHead", kHeroHead + i, kDemoHeroHeadHeight}, kHeroSkeleton + i, kHeroBoneTable + i, x);
     x->files.push_back({kHeroInstance + i, aitool::InstanceFile(kDemoTarvekModel, 0)});
     gaotool::Gao hero;
-    hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x400 | 0x2 | 0x8000 | 0x10000;
+    // base object, behaviour part, AI, dynamics, collision sphere (the demo
+    // hero's), zones (colliding and detected), actions, message box, and
+    // its initial place
+    hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x100 | 0x200 | 0x400 | 0x2 | 0x8000 | 0x10000;
     hero.name = "Tarvek";
     hero.status = kStatusInBroadPhase | kStatusKeepDetection;
     hero.matrix = gaotool::Matrix::Translation(-3.5f + 1.0f * static_cast<float>(i % 10),
@@ -163,7 +184,6 @@ void AddHeroes(u32 count, DemoWorldExtra* x) {
     hero.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 1.9f};
     hero.animKeys[1] = kDemoHeroShape;
     hero.animKeys[2] = kHeroSkeleton + i;
-    hero.identity |= 0x100;  // the demo hero's collision sphere
     hero.cobSetKey = kDemoHeroCobSet;
     hero.actionKit = kDemoTarvekKit;
     hero.zoneSetKey = kHeroZones + i;
@@ -177,32 +197,21 @@ void AddHeroes(u32 count, DemoWorldExtra* x) {
 // Sand soldiers: instances of the compiled soldier model as the demo's
 // soldier is made (its model, variables, kit, zones and shape), each with
 // a skeleton and a zone set of its own, in rows on the floor, facing as the
-// demo's soldier does.
-// Each has an owner that sends it the spawn notification the demo's owner
-// sends its soldier (entry mode 3.0, the demo's way point as the goal): they register
-// with the demo's actor registry and actor list, which lays them out round
-// the hero, walk the floor's grid to him and fight him.
+// demo's soldier does. Each has an owner that sends it the spawn
+// notification the demo's owner sends its soldier (entry mode 3.0, the
+// demo's way point as the goal): they register with the demo's actor
+// registry and actor list, which lays them out round the hero (those it
+// has no place for yet wait for one), walk the floor's grid to him and
+// fight him.
 void AddSoldiers(u32 count, DemoWorldExtra* x) {
   float at[3];
   DemoSoldierPosition(at);
   const float sight[3] = {-kDemoSoldierDirection[0], -kDemoSoldierDirection[1], 0.0f};
   for (u32 i = 0; i < count; ++i) {
-    gaotool::Gao bone;
-    bone.identity = 0x1000 | 0x400000 | 0x4000;
-    bone.name = "SoldierRoot";
-    bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, 2.0f};
-    bone.visual.graphicKey = kDemoSoldierGeometry;
-    bone.visual.materialKey = kDemoSoldierMaterial;
-    bone.visual.drawMask = kDemoPropDrawMask;
-    x->files.push_back({kSoldierBone + i, gaotool::WriteGao(bone)});
-    gaotool::Gao ref;
-    ref.identity = 0x1000 | 0x400000;
-    ref.name = "SoldierRefPoint";
-    ref.fatherKey = kSoldierBone + i;
-    ref.local = gaotool::Matrix::Translation(0, 0, kDemoSoldierRefHeight);
-    x->files.push_back({kSoldierRefBone + i, gaotool::WriteGao(ref)});
-    x->files.push_back({kSoldierSkeleton + i, gaotool::WriteGroup(kSoldierBoneTable + i, 0)});
-    x->files.push_back({kSoldierBoneTable + i, gaotool::WriteObjectTable({kSoldierBone + i, kSoldierRefBone + i})});
+    // Its reference point: a bone of channel 30 at the chest.
+    SkeletonFiles({"SoldierRoot", kSoldierBone + i, 2.0f, kDemoSoldierGeometry, kDemoSoldierMaterial},
+                  {"SoldierRefPoint", kSoldierRefBone + i, kDemoSoldierRefHeight}, kSoldierSkeleton + i,
+                  kSoldierBoneTable + i, x);
     x->files.push_back({kSoldierInstance + i, aitool::InstanceFile(kDemoSoldierModel, 0)});
     // Rows of four on the floor's left, 1.2 m apart, from its near edge
     // back (eight rows at most: 32 soldiers at scale 4).
