@@ -408,6 +408,41 @@ TEST_F(AiRunLoop, AKeywordTablePutInPlaceIsFollowed) {
   EXPECT_EQ(TopValue().word, 5u);
 }
 
+// A handler the loop calls finds the run's budget as the nodes before it
+// left it (a nested run it starts takes its nodes from there), whether the
+// loop calls it for a keyword or for a library function.
+i32 g_seenNodesLeft = -1, g_seenDepth = -1;
+AI_tdst_Node* NoteNodesLeft(AI_tdst_Node* node) {
+  g_seenNodesLeft = AI_gi_NodesLeft;
+  g_seenDepth = AI_gi_RunDepth;
+  return node + 1;
+}
+
+TEST_F(AiRunLoop, HandlersSeeTheNodesTheRunHasLeft) {
+  const i32 budget = AI_gi_NodeBudget;
+  AI_gi_NodeBudget = 100;
+  // A keyword row of a table put in place, its handler not one the loop
+  // runs in line.
+  std::vector<AI_tdst_TableRow> rows(AI_gast_Keywords, AI_gast_Keywords + AI_gi_NbKeywords);
+  const i16 row = static_cast<i16>(AI_gaw_IdToRow[2216]);
+  rows[row].pfn_Eval = NoteNodesLeft;
+  AI_SetTable(2, rows.data(), static_cast<i32>(rows.size()));
+  g_seenNodesLeft = -1;
+  ASSERT_EQ(Execute({Word(kInt, 2), Word(kInt, 3), Word(kInt, 4), {0, row, 0, kKeywordRow}}), 4);
+  EXPECT_EQ(g_seenNodesLeft, 97);
+  AI_SetTable(2, nullptr, 0);
+  const AI_tdst_TableRow functions[] = {{4096, 0, NoteNodesLeft, nullptr}};
+  AI_SetTable(3, functions, 1);
+  g_seenNodesLeft = -1;
+  ASSERT_EQ(Execute({Word(kInt, 2), {0, 0, 0, kFunctionRow}}), 2);
+  EXPECT_EQ(g_seenNodesLeft, 99);
+  // The handler ran inside the run; the run's depth is given back.
+  EXPECT_EQ(g_seenDepth, 1);
+  EXPECT_EQ(AI_gi_RunDepth, 0);
+  AI_SetTable(3, nullptr, 0);
+  AI_gi_NodeBudget = budget;
+}
+
 // The sequences the loop runs at once when they begin with instance
 // variables (a variable stepped; two variables and an assignment, or a
 // comparison with or without the conditional jump after it) give what the
@@ -501,6 +536,16 @@ TEST_F(AiRunLoop, VariableSequencesGiveWhatTheirNodesGive) {
   std::memcpy(&step, vars + 4, 4);
   EXPECT_EQ(sum, 4u);
   EXPECT_EQ(step, static_cast<u32>(-2));
+  // A second variable whose row's copy is not a plain word is pushed as its
+  // row copies it: object code 1 is the main actor, none here, so 0.
+  OBJ_gpst_MainActor = nullptr;
+  const u32 zero = 0, code = 1;
+  std::memcpy(vars, &zero, 4);
+  std::memcpy(vars + 4, &code, 4);
+  const AI_tdst_Node object = {4, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]), 0, kInstanceVarRow};
+  ASSERT_EQ(Execute({first, left, object, Keyword(2209)}), 4);
+  EXPECT_EQ(TopValue().row, kBool);
+  EXPECT_EQ(TopValue().word, 1u);
   FreeInstance(instance);
 }
 

@@ -170,6 +170,8 @@ TEST(SndStrings, CopiesComparesAndVersions) {
   EXPECT_EQ(SND_fn_lParseDecimal("-42z"), -42);
   EXPECT_EQ(SND_fn_lParseDecimal(""), 0);
   EXPECT_STREQ(SND_fn_szErrorCodeText(13), "Error reading file");
+  EXPECT_STREQ(SND_fn_szErrorCodeText(21), " Too many Events for SOUND3D ");
+  EXPECT_STREQ(SND_fn_szErrorCodeText(22), " Invalid type of Sound Event ");
   EXPECT_EQ(SND_fn_szErrorCodeText(18), nullptr);
 }
 
