@@ -1,7 +1,7 @@
 // AI interpreter benchmark: a script summing 1..N into an instance variable
 // with a keyword loop, run node by node through AI_ExecuteFunction, against
 // the same loop in plain C++ on the same variable buffer, in one run. The
-// counters report both times, their ratio (goal: within 50x) and the cost
+// counters report both times, their ratio (goal: within 30x) and the cost
 // per node, by the wall clock and by the thread's own CPU clock (the cpu_
 // counters: time the thread spent waiting for a shared core counts in the
 // wall-clock figures only).

@@ -6,7 +6,7 @@
 //   calling lzo1x_decompress_safe on the same blocks ("ratio" counter:
 //   direct time / reader time; goal at least 0.9), and against two plain
 //   loops that do the work the stream reader must do besides the decoding:
-//   the stored bytes copied into a staging buffer in 256 KB refills (the
+//   the stored bytes copied into a staging buffer topped up to 256 KB (the
 //   partial block at the end moved to the front first) and decoded from
 //   there ("copy_ratio"), and the same with each refill read from the file
 //   first into the next of 16 blocks of 256 KB in turn, as the stream's
@@ -196,9 +196,9 @@ double TimeDirect() {
 // block of a 4 MB cache and copied from there.
 double TimeStaged(bool fromFile) {
   const bigtool::Bytes& b = Stream().blocks;
-  constexpr u32 kRefill = 0x40000;
+  constexpr u32 kRefill = BIG_kStreamRefill;
   constexpr u32 kCacheBlocks = 16;
-  static std::vector<u8> staging(0x41800), cache(kCacheBlocks * kRefill), out(0x20000);
+  static std::vector<u8> staging(BIG_kStagingSize), cache(kCacheBlocks * kRefill), out(0x20000);
   u32 next = 0;
   u64 fileAt = 0;
   int fd = -1;
@@ -217,7 +217,9 @@ double TimeStaged(bool fromFile) {
       if (fetched == b.size()) break;
       const u32 t = fill - at;
       std::memmove(staging.data(), staging.data() + at, t);
-      const u32 n = static_cast<u32>(std::min<size_t>(kRefill, b.size() - fetched));
+      // Topped up to the refill size, as the reader does: a block is at
+      // most that long, so what is left of one always fits beside it.
+      const u32 n = static_cast<u32>(std::min<size_t>(kRefill - t, b.size() - fetched));
       const u8* from = b.data() + fetched;
       if (fromFile) {
         u8* block = cache.data() + static_cast<size_t>(next) * kRefill;

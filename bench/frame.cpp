@@ -28,6 +28,10 @@
 //   softfocus APPLY_US COPY_US QUAD_US
 //   live VOICES PARTICLES                     playing sounds and live particles
 //                                             at the end of the measure
+//   work FALLERS SHARE SOLDIERS SHARE LIMIT   the stress world's fallers and
+//                                             soldiers, the share of the
+//                                             measured frames each moved in;
+//                                             the limit of playing sounds
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <spawn.h>
@@ -49,11 +53,14 @@
 #include "ai/interp/ai.h"
 #include "app/app.h"
 #include "base/bigfile/bigfile.h"
+#include "base/loader/loader.h"
+#include "demo/demo_soldier.h"
 #include "demo/demo_stress.h"
 #include "demo/demo_tree.h"
 #include "engine/eng/eng.h"
 #include "engine/loading/loader_thread.h"
 #include "engine/obj/obj.h"
+#include "engine/vcr/vcr.h"
 #include "engine/world/world.h"
 #include "gfx/gdi/gdi.h"
 #include "gfx/gro/particle.h"
@@ -64,6 +71,8 @@
 #include "platform/named_objects.h"
 #include "platform/path.h"
 #include "sound/snd/snd_play.h"
+
+static_assert(tools::kStressVoiceLimit == SND_C_MaxPlayingSounds, "the stress world's voices stay within the limit");
 
 extern char** environ;
 
@@ -266,6 +275,35 @@ void Frame() {
   ENG_FrameStep();
 }
 
+// Objects of the world found by their keys, and the frames in which each
+// moved (its position changed by more than a millimetre).
+struct Movers {
+  std::vector<OBJ_tdst_GameObject*> objects;
+  std::vector<MATH_tdst_Vector> last;
+  u64 moves = 0;
+  void Find(u32 firstKey, u32 count) {
+    for (u32 i = 0; i < count; ++i) {
+      void* a = LOA_PosToAddress(BIG_KeyToPos(firstKey + i));
+      if (!a || a == reinterpret_cast<void*>(static_cast<uintptr_t>(0xFFFFFFFFu))) continue;
+      auto* o = static_cast<OBJ_tdst_GameObject*>(a);
+      if (!o->pst_Matrix) continue;
+      objects.push_back(o);
+      last.push_back(OBJ_pst_GetAbsoluteMatrix(o)->T);
+    }
+  }
+  void Watch() {
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const MATH_tdst_Vector& p = OBJ_pst_GetAbsoluteMatrix(objects[i])->T;
+      const float dx = p.x - last[i].x, dy = p.y - last[i].y, dz = p.z - last[i].z;
+      if (dx * dx + dy * dy + dz * dz > 1e-6f) ++moves;
+      last[i] = p;
+    }
+  }
+  double Share(int frames) const {
+    return objects.empty() || frames <= 0 ? 0.0 : static_cast<double>(moves) / (objects.size() * static_cast<double>(frames));
+  }
+};
+
 bool WorldReady() {
   // The demo list's objects join the container world; the hero's script
   // names the main actor once they run.
@@ -410,8 +448,24 @@ int Child(const std::string& world, const Options& o) {
     std::fprintf(stderr, "bench_frame: the world did not load in %d frames\n", f);
     return 4;
   }
-  for (int i = 0; i < o.warmup; ++i) Frame();
+  for (int i = 0; i < o.warmup; ++i) {
+    Frame();
+    // A world the game has paused (its menu open) stands still: the
+    // recorder's state and the pause say so.
+    if (std::getenv("BENCH_FRAME_TRACE") && i % 50 == 0)
+      std::fprintf(stderr, "warm-up %d recorder %d pause %d/%d\n", i, VCR_gpst_Recorder ? VCR_gpst_Recorder->l_State : -1,
+                   ENG_gb_Pause, ENG_gb_Paused);
+  }
 
+  // The stress world's fallers and soldiers, watched frame by frame (outside
+  // the measured time): the share of frames in which each moved.
+  Movers fallers, soldiers;
+  soldiers.Find(tools::kDemoSoldier, 1);
+  if (world != "demo") {
+    const u32 scale = static_cast<u32>(std::atoi(world.c_str()));
+    fallers.Find(tools::kStressFallerKey, tools::kStressScripted * scale);
+    soldiers.Find(tools::kStressSoldierKey, tools::kStressSoldiers * scale);
+  }
   i64 frameNs = 0, frameGl = 0, frameCpu = 0;
   g_rec.on = true;
   for (int i = 0; i < o.frames; ++i) {
@@ -422,6 +476,8 @@ int Child(const std::string& world, const Options& o) {
     frameNs += g_rec.markNs - start;
     frameGl += g_rec.markGl - gl;
     frameCpu += g_rec.markCpu - cpu;
+    fallers.Watch();
+    soldiers.Watch();
   }
   g_rec.on = false;
 
@@ -437,6 +493,8 @@ int Child(const std::string& world, const Options& o) {
         particles += GRO_ParticleCountLive(GRO_ObjectGetParticleSources(plat::WordToPtr<OBJ_tdst_GameObject>(e->ul_Key)));
   }
   std::printf("live %u %u\n", SND_fn_ulPlayingSoundCount(), particles);
+  std::printf("work %zu %.3f %zu %.3f %u\n", fallers.objects.size(), fallers.Share(o.frames), soldiers.objects.size(),
+              soldiers.Share(o.frames), SND_C_MaxPlayingSounds);
   std::vector<std::string> names = g_rec.order;
   if (g_rec.phases.count("FrameEntry")) names.insert(names.begin(), "FrameEntry");
   for (const std::string& n : names) {
@@ -472,6 +530,9 @@ struct RunFigures {
   Figures frame;
   double softApply = 0, softCopy = 0, softQuad = 0;
   double voices = 0, particles = 0;  // at the end of the measure
+  // Fallers and soldiers, and the share of the measured frames in which
+  // each moved; the sound engine's limit of playing sounds.
+  double fallers = 0, fallersMoving = 0, soldiers = 0, soldiersMoving = 0, voiceLimit = 0;
   std::string header;
 };
 
@@ -527,6 +588,8 @@ bool RunChild(const std::string& world, const Options& o, RunFigures* out) {
       l >> out->softApply >> out->softCopy >> out->softQuad;
     } else if (kind == "live") {
       l >> out->voices >> out->particles;
+    } else if (kind == "work") {
+      l >> out->fallers >> out->fallersMoving >> out->soldiers >> out->soldiersMoving >> out->voiceLimit;
     }
   }
   return frame;
@@ -560,6 +623,11 @@ RunFigures MedianOf(const std::vector<RunFigures>& runs) {
   };
   m.voices = med([](const RunFigures& r) { return r.voices; });
   m.particles = med([](const RunFigures& r) { return r.particles; });
+  m.fallers = med([](const RunFigures& r) { return r.fallers; });
+  m.fallersMoving = med([](const RunFigures& r) { return r.fallersMoving; });
+  m.soldiers = med([](const RunFigures& r) { return r.soldiers; });
+  m.soldiersMoving = med([](const RunFigures& r) { return r.soldiersMoving; });
+  m.voiceLimit = med([](const RunFigures& r) { return r.voiceLimit; });
   auto medFigures = [&](auto at) {
     Figures f;
     f.wall = med([&](const RunFigures& r) { return at(r).wall; });
@@ -607,7 +675,11 @@ int Parent(const Options& o) {
     std::printf("\n== %s\n%-30s %9s %9s %9s %9s\n", m.header.c_str(), "step", "main", "GL", "outside", "cpu");
     for (const std::string& n : m.order) PrintRow(n, m.phases.at(n));
     PrintRow("FRAME", m.frame);
-    std::printf("live at the end: %.0f playing sounds, %.0f particles\n", m.voices, m.particles);
+    std::printf("live at the end: %.0f playing sounds (the sound engine plays at most %.0f), %.0f particles\n", m.voices,
+                m.voiceLimit, m.particles);
+    if (m.fallers > 0 || m.soldiers > 0)
+      std::printf("at work: %.0f fallers moving in %.0f%% of the frames, %.0f soldiers moving in %.0f%%\n", m.fallers,
+                  100 * m.fallersMoving, m.soldiers, 100 * m.soldiersMoving);
     if (m.softCopy > 0 && m.softQuad > 0)
       std::printf("soft focus %.3f ms; plain full-screen copy %.3f ms (ratio %.2f); full-screen textured quad %.3f ms "
                   "(ratio %.2f); interleaved, each from an idle pipeline, waited for\n",

@@ -7,7 +7,10 @@
 //   every frame the frame time is added to every object's entry (entries
 //   allocated one by one and reached through an array of pointers), and on
 //   the sampled frames the position and the rotation turned into a
-//   quaternion are written into the entry's own ring.
+//   quaternion are written into the entry's own ring;
+// - the same work in the recorder's event format ("format_ratio" counter):
+//   two ring tracks an entry, each of events beside a block of key slots,
+//   the last event closed and the next appended on each sample.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -103,10 +106,14 @@ struct PlainEntry {
   std::vector<u8> ring = std::vector<u8>(static_cast<size_t>(kRing) * kSampleBytes);
 };
 
-double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
-  static std::vector<std::unique_ptr<PlainEntry>> entries = [] {
-    std::vector<std::unique_ptr<PlainEntry>> v;
-    for (u32 i = 0; i < kObjects; ++i) v.push_back(std::make_unique<PlainEntry>());
+// A floor's frames: every frame the frame time is added to every entry
+// (allocated one by one, reached through an array of pointers); on the
+// sampled frames sample(entry, matrix, now) records the object.
+template <class Entry, class Sample>
+double TimeFloor(Scene& s, const std::vector<bool>& ticks, Sample sample) {
+  static std::vector<std::unique_ptr<Entry>> entries = [] {
+    std::vector<std::unique_ptr<Entry>> v;
+    for (u32 i = 0; i < kObjects; ++i) v.push_back(std::make_unique<Entry>());
     return v;
   }();
   static i64 now = 0;
@@ -116,17 +123,10 @@ double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
     auto t0 = Clock::now();
     now += kFrame;
     for (u32 i = 0; i < kObjects; ++i) {
-      PlainEntry* e = entries[i].get();
+      Entry* e = entries[i].get();
       e->remaining += kFrame;
       if (!ticks[f]) continue;
-      e->sample_time = now;
-      const MATH_tdst_Matrix* m = s.objects[i]->pst_Matrix.get();
-      MATH_tdst_Quaternion q;
-      MATH_MatrixToQuaternion(&q, m);
-      u8* out = e->ring.data() + static_cast<size_t>(e->slot) * kSampleBytes;
-      std::memcpy(out, &m->T, 12);
-      std::memcpy(out + 12, &q, 16);
-      e->slot = (e->slot + 1) % kRing;
+      sample(e, s.objects[i]->pst_Matrix.get(), now);
     }
     benchmark::DoNotOptimize(entries.data());
     total += std::chrono::duration<double>(Clock::now() - t0).count();
@@ -134,15 +134,66 @@ double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
   return total;
 }
 
+double TimePlainWork(Scene& s, const std::vector<bool>& ticks) {
+  return TimeFloor<PlainEntry>(s, ticks, [](PlainEntry* e, const MATH_tdst_Matrix* m, i64 now) {
+    e->sample_time = now;
+    MATH_tdst_Quaternion q;
+    MATH_MatrixToQuaternion(&q, m);
+    u8* out = e->ring.data() + static_cast<size_t>(e->slot) * kSampleBytes;
+    std::memcpy(out, &m->T, 12);
+    std::memcpy(out + 12, &q, 16);
+    e->slot = (e->slot + 1) % kRing;
+  });
+}
+
+// The floor of the specified event format: each entry holds a position and
+// a rotation track, each a ring of 151 events of 8 bytes ({u16 length, u16
+// flags, u32 data word}) beside its key block (one slot per event: a 4-byte
+// header, then the point, or the quaternion); a sample closes the track's
+// last event with the time since the last sample, appends the next event
+// (length 1) and writes the key into its slot. Entries are allocated one
+// by one and reached through an array of pointers.
+struct FormatTrack {
+  std::vector<u64> events = std::vector<u64>(kRing);
+  std::vector<u8> keys;
+  u32 count = 0, start = 0;
+  explicit FormatTrack(u32 slot) : keys(static_cast<size_t>(kRing) * slot) {}
+  u8* CloseAndAppend(u16 close, u32 slot) {
+    const u32 next = (start + count) % kRing;
+    if (count) reinterpret_cast<u16*>(&events[next == 0 ? kRing - 1 : next - 1])[0] = close;
+    if (count < kRing) ++count;
+    else start = (start + 1) % kRing;
+    reinterpret_cast<u16*>(&events[next])[0] = 1;
+    return keys.data() + static_cast<size_t>(next) * slot + 4;
+  }
+};
+struct FormatEntry {
+  i64 remaining = 0;
+  i64 sample_time = 0;
+  FormatTrack position{16}, rotation{20};
+};
+
+double TimeFormatFloor(Scene& s, const std::vector<bool>& ticks) {
+  return TimeFloor<FormatEntry>(s, ticks, [](FormatEntry* e, const MATH_tdst_Matrix* m, i64 now) {
+    const u16 E = static_cast<u16>((now - e->sample_time) / 1000);
+    e->sample_time = now;
+    std::memcpy(e->position.CloseAndAppend(E, 16), &m->T, 12);
+    MATH_tdst_Quaternion q;
+    MATH_MatrixToQuaternion(&q, m);
+    std::memcpy(e->rotation.CloseAndAppend(E, 20), &q, 16);
+  });
+}
+
 void BM_RecorderSampling(benchmark::State& state) {
   Scene& s = Build();
-  double recorder = 0, copy = 0, work = 0;
+  double recorder = 0, copy = 0, work = 0, format = 0;
   int frames = 0;
   for (auto _ : state) {
     std::vector<bool> ticks;
     recorder += TimeRecorder(s, 60, &ticks);
     copy += TimeCopy(s, ticks);
     work += TimePlainWork(s, ticks);
+    format += TimeFormatFloor(s, ticks);
     frames += 60;
   }
   state.counters["recorder_us_per_frame"] = recorder * 1e6 / frames;
@@ -150,6 +201,8 @@ void BM_RecorderSampling(benchmark::State& state) {
   state.counters["work_us_per_frame"] = work * 1e6 / frames;
   state.counters["ratio"] = copy > 0 ? recorder / copy : 0;
   state.counters["work_ratio"] = work > 0 ? recorder / work : 0;
+  state.counters["format_us_per_frame"] = format * 1e6 / frames;
+  state.counters["format_ratio"] = format > 0 ? recorder / format : 0;
 }
 BENCHMARK(BM_RecorderSampling)->Unit(benchmark::kMillisecond);
 

@@ -55,14 +55,16 @@ class AiRunLoop : public ::testing::Test {
   static constexpr AI_tdst_Node kEnd = {0, 0, 0, AI_C_Category_End};
   // Runs the nodes (an end node follows) from the first; the index of the
   // node the run ended at.
-  i64 Execute(const std::vector<AI_tdst_Node>& nodes) {
+  // The stack starts level values deep.
+  i64 Execute(const std::vector<AI_tdst_Node>& nodes, i32 level = 0) {
     for (size_t i = 0; i < nodes.size(); ++i) nodes_[i] = nodes[i];
     for (size_t i = nodes.size(); i < 16; ++i) nodes_[i] = kEnd;
     function_->ul_NbNodes = 16;
     i32 slot = static_cast<i32>(plat::PtrToWord(nodes_));
-    AI_gi_StackLevel = AI_gi_StackOffset = 0;
+    AI_gi_StackLevel = level;
+    AI_gi_StackOffset = level * AI_C_SlotSize;
     AI_StartRunBudget();
-    const u32 word = AI_ExecuteFunction(function_, &slot, 0, 0);
+    const u32 word = AI_ExecuteFunction(function_, &slot, 0, level * AI_C_SlotSize);
     return word < 7 ? -1 : plat::WordToPtr<AI_tdst_Node>(word) - nodes_;
   }
   AI_tdst_Function* function_ = nullptr;
@@ -404,6 +406,147 @@ TEST_F(AiRunLoop, AKeywordTablePutInPlaceIsFollowed) {
   ASSERT_EQ(Execute(script), 3);
   EXPECT_EQ(AI_gi_StackLevel, 1);
   EXPECT_EQ(TopValue().word, 5u);
+}
+
+// A handler the loop calls finds the run's budget as the nodes before it
+// left it (a nested run it starts takes its nodes from there), whether the
+// loop calls it for a keyword or for a library function.
+i32 g_seenNodesLeft = -1, g_seenDepth = -1;
+AI_tdst_Node* NoteNodesLeft(AI_tdst_Node* node) {
+  g_seenNodesLeft = AI_gi_NodesLeft;
+  g_seenDepth = AI_gi_RunDepth;
+  return node + 1;
+}
+
+TEST_F(AiRunLoop, HandlersSeeTheNodesTheRunHasLeft) {
+  const i32 budget = AI_gi_NodeBudget;
+  AI_gi_NodeBudget = 100;
+  // A keyword row of a table put in place, its handler not one the loop
+  // runs in line.
+  std::vector<AI_tdst_TableRow> rows(AI_gast_Keywords, AI_gast_Keywords + AI_gi_NbKeywords);
+  const i16 row = static_cast<i16>(AI_gaw_IdToRow[2216]);
+  rows[row].pfn_Eval = NoteNodesLeft;
+  AI_SetTable(2, rows.data(), static_cast<i32>(rows.size()));
+  g_seenNodesLeft = -1;
+  ASSERT_EQ(Execute({Word(kInt, 2), Word(kInt, 3), Word(kInt, 4), {0, row, 0, kKeywordRow}}), 4);
+  EXPECT_EQ(g_seenNodesLeft, 97);
+  AI_SetTable(2, nullptr, 0);
+  const AI_tdst_TableRow functions[] = {{4096, 0, NoteNodesLeft, nullptr}};
+  AI_SetTable(3, functions, 1);
+  g_seenNodesLeft = -1;
+  ASSERT_EQ(Execute({Word(kInt, 2), {0, 0, 0, kFunctionRow}}), 2);
+  EXPECT_EQ(g_seenNodesLeft, 99);
+  // The handler ran inside the run; the run's depth is given back.
+  EXPECT_EQ(g_seenDepth, 1);
+  EXPECT_EQ(AI_gi_RunDepth, 0);
+  AI_SetTable(3, nullptr, 0);
+  AI_gi_NodeBudget = budget;
+}
+
+// The sequences the loop runs at once when they begin with instance
+// variables (a variable stepped; two variables and an assignment, or a
+// comparison with or without the conditional jump after it) give what the
+// same nodes give one by one on locals, which the loop never runs at once:
+// the variables, the stack, the node the run ends at, the fault. Also with
+// the stack too full for the two values, and with the run's node budget
+// spent in the middle of a sequence.
+TEST_F(AiRunLoop, VariableSequencesGiveWhatTheirNodesGive) {
+  // Variables: left at 0, right at 4, and at 8 a zero that each run pushes
+  // first (the loop then knows the buffer when the sequence begins).
+  AI_tdst_Instance* instance = NewInstance(12);
+  u8* vars = instance->pc_VarsBuffer.get();
+  const AI_tdst_Node first = {8, kInt, 0, kInstanceVarRow};
+  const i16 kBool = static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_Bool]);
+  const Value operands[] = {{kInt, 7}, {kInt, static_cast<u32>(-3)}, {kFloat, F(2.5f)}, {kFloat, F(7.0f)}};
+  const std::vector<std::vector<u16>> tails = {
+      {2203}, {2204},                                  // stepped
+      {0, 2201}, {0, 2202}, {0, 2205}, {0, 2200},      // compound assignments, assignment
+      {0, 2209, 2305}, {0, 2210, 2304}, {0, 2211, 2305}, {0, 2212, 2304},
+      {0, 2213, 2305}, {0, 2214, 2304}, {0, 2212},     // comparisons, the last one's value kept
+      {0, 2213, 2048}, {0, 2216}, {0, 0},              // not a sequence, or not one the loop joins
+  };
+  struct Outcome {
+    i32 level;
+    Value top;
+    u32 left, right;
+    i64 end;
+    i32 fault;
+    bool operator==(const Outcome& o) const {
+      return level == o.level && top.row == o.top.row && top.word == o.top.word && left == o.left &&
+             right == o.right && end == o.end && fault == o.fault;
+    }
+  };
+  const i32 budget = AI_gi_NodeBudget;
+  u32 runs = 0;
+  for (const std::vector<u16>& tail : tails) {
+    for (const Value& l : operands) {
+      for (const Value& r : operands) {
+        // Full run; a stack with room for one value only once the first is
+        // pushed; budgets that end before, inside and right at the end of
+        // the sequence.
+        for (const auto& [level, nodes] : {std::pair{0, 100}, std::pair{AI_C_StackSlots - 2, 100},
+                                          std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3}, std::pair{0, 4}}) {
+          SCOPED_TRACE(testing::Message() << "tail " << tail.back() << " left " << l.row << ":" << l.word
+                                          << " right " << r.row << ":" << r.word << " level " << level
+                                          << " budget " << nodes);
+          auto run = [&](u8 category, u8* place) {
+            std::vector<AI_tdst_Node> script = {first, {0, l.row, 0, category}};
+            for (u16 id : tail) {
+              if (id == 0) script.push_back({4, r.row, 0, category});
+              else script.push_back(Keyword(id, 3));
+            }
+            std::memcpy(place, &l.word, 4);
+            std::memcpy(place + 4, &r.word, 4);
+            AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = instance;
+            AI_gi_NodeBudget = nodes;
+            AI_gb_StackFault = 0;
+            const i64 end = Execute(script, level);
+            AI_gi_NodeBudget = budget;
+            Outcome o{AI_gi_StackLevel, TopValue(), 0, 0, end, AI_gb_StackFault};
+            std::memcpy(&o.left, place, 4);
+            std::memcpy(&o.right, place + 4, 4);
+            AI_gb_StackFault = 0;
+            return o;
+          };
+          const Outcome joined = run(kInstanceVarRow, vars);
+          const Outcome single = run(kLocalRow, AI_gac_LocalStack);
+          EXPECT_TRUE(joined == single) << "level " << joined.level << "/" << single.level << " top "
+                                        << joined.top.word << "/" << single.top.word << " left " << joined.left
+                                        << "/" << single.left << " end " << joined.end << "/" << single.end
+                                        << " fault " << joined.fault << "/" << single.fault;
+          ++runs;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(runs, tails.size() * 16 * 6);
+  // Known results: 7 > -3 jumps, and a sum and a step land in the variables.
+  std::memcpy(vars, &operands[0].word, 4);
+  std::memcpy(vars + 4, &operands[1].word, 4);
+  AI_gpst_CurrentInstance = AI_gpst_ApplyInstance = instance;
+  const AI_tdst_Node left = {0, kInt, 0, kInstanceVarRow}, right = {4, kInt, 0, kInstanceVarRow};
+  EXPECT_EQ(Execute({first, left, right, Keyword(2212), Keyword(2305, 3)}), 7);
+  EXPECT_EQ(AI_gi_StackLevel, 1);
+  EXPECT_EQ(Execute({first, left, right, Keyword(2212)}), 4);
+  EXPECT_EQ(TopValue().row, kBool);
+  EXPECT_EQ(TopValue().word, 1u);
+  EXPECT_EQ(Execute({first, left, right, Keyword(2201), right, Keyword(2203)}), 6);
+  u32 sum, step;
+  std::memcpy(&sum, vars, 4);
+  std::memcpy(&step, vars + 4, 4);
+  EXPECT_EQ(sum, 4u);
+  EXPECT_EQ(step, static_cast<u32>(-2));
+  // A second variable whose row's copy is not a plain word is pushed as its
+  // row copies it: object code 1 is the main actor, none here, so 0.
+  OBJ_gpst_MainActor = nullptr;
+  const u32 zero = 0, code = 1;
+  std::memcpy(vars, &zero, 4);
+  std::memcpy(vars + 4, &code, 4);
+  const AI_tdst_Node object = {4, static_cast<i16>(AI_gaw_IdToRow[AI_C_Type_GameObject]), 0, kInstanceVarRow};
+  ASSERT_EQ(Execute({first, left, object, Keyword(2209)}), 4);
+  EXPECT_EQ(TopValue().row, kBool);
+  EXPECT_EQ(TopValue().word, 1u);
+  FreeInstance(instance);
 }
 
 }  // namespace

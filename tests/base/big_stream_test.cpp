@@ -283,6 +283,45 @@ TEST_F(BigStream, BadStreamFilesStopCleanly) {
   EXPECT_EXIT(Fetch(0x101), ExitedWithCode(255), "Error while reading file");
 }
 
+// Stored blocks of the largest size a header allows (their padding
+// skipped), set behind a small one so that every refill leaves most of a
+// block in the staging buffer: each refill tops the buffer up to the refill
+// size at most, and both readers give the decoded bytes in order.
+TEST_F(BigStream, LargestBlocksAtTheStagingBuffersEdge) {
+  Bytes file, decoded;
+  auto addStored = [&](const Bytes& data, u32 stored) {
+    bigtool::PutU32(file, static_cast<u32>(data.size()));
+    bigtool::PutU32(file, stored);
+    file.insert(file.end(), data.begin(), data.end());
+    file.resize(file.size() + stored - data.size(), 0xEE);
+    decoded.insert(decoded.end(), data.begin(), data.end());
+  };
+  addStored(bigtest::Pattern(100, 1), 113);
+  for (u32 i = 0; i < 5; ++i) addStored(bigtest::Noise(0x20000, 2 + i), BIGcomp_kMaxStored);
+  ASSERT_EQ(BIGcomp_kMaxStored + BIGcomp_kHeaderSize, BIG_kStreamRefill);
+  bigtool::PutU32(file, 0);  // the end mark
+  bigtool::PutU32(file, 0);  // filler the reader never fetches
+  BigFileBuilder b;
+  b.AddFile(bigtool::StreamKeyFor(kWorld, false), file);
+  Open(b);
+
+  LOA_BeginSpeedMode(kWorld, 0);
+  Bytes got;
+  for (u32 n : {100u, 0x1FFFFu, 1u, 0x20000u, 0x3FFFFu, 0x20001u}) {
+    u8* p = LOA_FetchBuffer(n);
+    got.insert(got.end(), p, p + n);
+  }
+  EXPECT_TRUE(got == decoded);
+  LOA_EndSpeedMode();
+
+  LOA_BeginSpeedMode(kWorld, 0);
+  got.assign(decoded.size(), 0);
+  BIG_ReadAt(0, got.data(), 0x20001);
+  BIG_ReadAt(0, got.data() + 0x20001, static_cast<u32>(decoded.size()) - 0x20001);
+  EXPECT_TRUE(got == decoded);
+  LOA_EndSpeedMode();
+}
+
 TEST_F(BigStream, SynchronousReadsOfTheStream) {
   Bytes decoded = bigtest::Pattern(0x50000, 11);
   Bytes raw = bigtest::Noise(0x30000, 12);

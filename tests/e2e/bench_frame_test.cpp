@@ -31,6 +31,10 @@ struct World {
   int frames = 0;
   double softFocus = -1, copy = -1, quad = -1;  // us
   unsigned voices = 0, particles = 0;  // live at the end of the measure
+  // The stress world's fallers and soldiers, the share of the measured
+  // frames each moved in; the sound engine's limit of playing sounds.
+  unsigned fallers = 0, soldiers = 0, voiceLimit = 0;
+  double fallersMoving = -1, soldiersMoving = -1;
 };
 
 // The child lines of a --raw run, world by world.
@@ -65,6 +69,9 @@ std::vector<World> Parse(const std::string& text) {
       l >> worlds.back().softFocus >> worlds.back().copy >> worlds.back().quad;
     } else if (kind == "live") {
       l >> worlds.back().voices >> worlds.back().particles;
+    } else if (kind == "work") {
+      World& w = worlds.back();
+      l >> w.fallers >> w.fallersMoving >> w.soldiers >> w.soldiersMoving >> w.voiceLimit;
     }
   }
   return worlds;
@@ -92,12 +99,19 @@ TEST(BenchFrame, RunsTheDemoAndAStressWorldAndItsPhasesMakeUpTheFrame) {
   // The stress world holds the demo world's objects and at least the ones
   // it adds.
   const unsigned added = tools::kStressCrates + tools::kStressScripted + tools::kStressHeroes +
-                         tools::kStressParticles / tools::kStressEmitterParticles;
+                         2 * tools::kStressSoldiers + tools::kStressParticles / tools::kStressEmitterParticles;
   EXPECT_GE(worlds[1].objects, worlds[0].objects + added);
-  // Its voices all play on to the end of the measure; its emitters have
-  // begun to spark.
+  // Its voices all play on to the end of the measure, within the sound
+  // engine's limit; its emitters have begun to spark.
   EXPECT_GE(worlds[1].voices, worlds[0].voices + tools::kStressVoices);
+  EXPECT_LE(worlds[1].voices, worlds[1].voiceLimit);
+  EXPECT_EQ(worlds[1].voiceLimit, tools::kStressVoiceLimit);
   EXPECT_GT(worlds[1].particles, worlds[0].particles);
+  // Its fallers and soldiers were all found; the fallers are moving (in
+  // these few first frames some have not yet woken).
+  EXPECT_EQ(worlds[1].fallers, tools::kStressScripted);
+  EXPECT_EQ(worlds[1].soldiers, tools::kStressSoldiers + 1);  // and the demo's own
+  EXPECT_GT(worlds[1].fallersMoving, 0.0);
 
   for (const World& w : worlds) {
     SCOPED_TRACE(w.name);

@@ -224,6 +224,16 @@ TEST_F(Recorder, APauseShiftsEveryClockButTheSecondaryActionOne) {
   EXPECT_EQ(e->ll_LayerTime, before.ll_LayerTime);
 }
 
+// The durations of a kind's events, oldest first (the last one still open).
+std::vector<u16> Durations(OBJ_tdst_GameObject* o, u32 kind) {
+  std::vector<u16> out;
+  EVE_tdst_Track* t;
+  EVE_tdst_TrackState* s;
+  if (!VCR_KindTrack(VCR_FindRecord(o), kind, &t, &s)) return out;
+  for (u32 i = 0; i < t->uw_NbEvents; ++i) out.push_back(EVE_GetEvent(t, s, i)->uw_NumFrames);
+  return out;
+}
+
 TEST_F(Recorder, AFullRingDropsItsOldestSamples) {
   OBJ_tdst_GameObject* o = Object(kPosition);
   VCR_AddObject(o);
@@ -241,6 +251,11 @@ TEST_F(Recorder, AFullRingDropsItsOldestSamples) {
     previous = x;
   }
   EXPECT_NEAR(previous, o->pst_Matrix->T.x, 0.1f);
+  // Across the ring's wrap every sample is closed with its length; the
+  // newest is open.
+  std::vector<u16> lengths(EVE_C_RingCapacityLong, 100);
+  lengths.back() = 1;
+  EXPECT_EQ(Durations(o, VCR_C_Kind_Position), lengths);
 }
 
 TEST_F(Recorder, AFatherlessHierarchyObjectKeepsItsFatherTrackQuiet) {
@@ -257,16 +272,6 @@ TEST_F(Recorder, AFatherlessHierarchyObjectKeepsItsFatherTrackQuiet) {
   OBJ_pst_GetHierarchy(o)->pst_Father = f;
   RecordFrame(o);
   EXPECT_EQ(t->uw_NbEvents, 2);
-}
-
-// The durations of a kind's events, oldest first (the last one still open).
-std::vector<u16> Durations(OBJ_tdst_GameObject* o, u32 kind) {
-  std::vector<u16> out;
-  EVE_tdst_Track* t;
-  EVE_tdst_TrackState* s;
-  if (!VCR_KindTrack(VCR_FindRecord(o), kind, &t, &s)) return out;
-  for (u32 i = 0; i < t->uw_NbEvents; ++i) out.push_back(EVE_GetEvent(t, s, i)->uw_NumFrames);
-  return out;
 }
 
 // One object with every kind but the modifier ones, one second of frames:

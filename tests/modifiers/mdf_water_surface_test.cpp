@@ -540,7 +540,9 @@ TEST_F(WaterSurface, HeightsStayFiniteUnderHugeImpulseScales) {
       }
     }
     // An ordinary scale moves the water.
-    if (scale == 1.0f) EXPECT_TRUE(moved);
+    if (scale == 1.0f) {
+      EXPECT_TRUE(moved);
+    }
   }
   // After an overflowing step the patch is still and flat, and ordinary
   // impulses move it again.
@@ -551,6 +553,47 @@ TEST_F(WaterSurface, HeightsStayFiniteUnderHugeImpulseScales) {
   MDF_WaterSurface_AddImpulses(nullptr, &at, &amp, 1);
   MDF_WaterPatch_Step(surface, p, {});
   EXPECT_FALSE(p->ul_Flags & MDF_C_WaterPatch_Still);
+}
+
+// One point whose step leaves the numbers, wherever it lies in the patch
+// (first, middle or last point stepped), drops the whole step: the patch is
+// still and flat, whatever the points stepped after it gave. Without it the
+// same water keeps its heights.
+TEST_F(WaterSurface, AnOverflowAnywhereInThePatchDropsTheWholeStep) {
+  Build(1, 1, 4.0f);
+  MDF_tdst_WaterPatch* p = Patch(0, 0);
+  surface->f_NearDistance = 0;
+  surface->l_RainDrops = 0;
+  MDF_gf_WaterStep = 0.033334f;
+  const i32 W = p->uc_W, Hh = p->uc_H, n = W * Hh;
+  const i32 first = W + 1, middle = (Hh / 2) * W + W / 2, last = (Hh - 2) * W + W - 2;
+  for (i32 bad : {-1, first, middle, last}) {
+    SCOPED_TRACE(bad);
+    // Level water high enough that a point's own speed overflows it: the
+    // forces between points stay zero.
+    for (i32 i = 0; i < n; ++i) {
+      p->pf_Height.get()[i] = 3.2e38f;
+      p->pf_Velocity.get()[i] = 0.0f;
+    }
+    if (bad >= 0) p->pf_Velocity.get()[bad] = 3.2e38f;
+    p->ul_Flags = 0;
+    p->ast_Impulses[0] = {2.0f, 2.0f, 1.0f};
+    p->uc_NbImpulses = 1;
+    MDF_WaterPatch_Step(surface, p, {});
+    const float* h = p->pf_Height.get();
+    const float* v = p->pf_Velocity.get();
+    if (bad < 0) {
+      EXPECT_FALSE(p->ul_Flags & MDF_C_WaterPatch_Still);
+      EXPECT_EQ(h[first], 3.2e38f);
+      EXPECT_EQ(h[last], 3.2e38f);
+      continue;
+    }
+    EXPECT_TRUE(p->ul_Flags & MDF_C_WaterPatch_Still);
+    for (i32 i = 0; i < n; ++i) {
+      ASSERT_EQ(h[i], 0.0f) << i;
+      ASSERT_EQ(v[i], 0.0f) << i;
+    }
+  }
 }
 
 }  // namespace mdf_water_surface_test

@@ -1,6 +1,8 @@
 #include "sound/snd/snd_thread.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -62,6 +64,20 @@ TEST(SndLocks, AHolderThatDiesHandsTheLockOnWithAReport) {
   SND_fn_vEnterCriticalSectionThreadSnd_();
   SND_fn_vQuitCriticalSectionThreadSnd();
   EXPECT_TRUE(log.reports().empty());
+}
+
+TEST(SndLocks, ThreadIdsAreTheKernelsOwn) {
+  const u32 here = SND_fn_ulCurrentThreadId();
+  EXPECT_EQ(here, static_cast<u32>(syscall(SYS_gettid)));
+  EXPECT_EQ(SND_fn_ulCurrentThreadId(), here);
+  u32 there = 0, kernel = 0;
+  std::thread other([&] {
+    there = SND_fn_ulCurrentThreadId();
+    kernel = static_cast<u32>(syscall(SYS_gettid));
+  });
+  other.join();
+  EXPECT_EQ(there, kernel);
+  EXPECT_NE(there, here);
 }
 
 TEST(SndLocks, LongTraceFilesAreCut) {
@@ -154,6 +170,8 @@ TEST(SndStrings, CopiesComparesAndVersions) {
   EXPECT_EQ(SND_fn_lParseDecimal("-42z"), -42);
   EXPECT_EQ(SND_fn_lParseDecimal(""), 0);
   EXPECT_STREQ(SND_fn_szErrorCodeText(13), "Error reading file");
+  EXPECT_STREQ(SND_fn_szErrorCodeText(21), " Too many Events for SOUND3D ");
+  EXPECT_STREQ(SND_fn_szErrorCodeText(22), " Invalid type of Sound Event ");
   EXPECT_EQ(SND_fn_szErrorCodeText(18), nullptr);
 }
 

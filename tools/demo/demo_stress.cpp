@@ -1,10 +1,14 @@
 #include "demo/demo_stress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "ai/ai_writer.h"
+#include "col/col_writer.h"
+#include "demo/demo_parts.h"
+#include "demo/demo_soldier.h"
 #include "demo/demo_sound.h"
 #include "gao/gao_writer.h"
 #include "gro/particle_writer.h"
@@ -21,18 +25,41 @@ using Files = std::vector<std::pair<u32, std::vector<u8>>>;
 
 // The keys of the added files: one range per kind, the object's number
 // added.
-constexpr u32 kCrate = 0x7C000000u;
-constexpr u32 kFaller = 0x7C100000u, kFallerInstance = 0x7A100000u;
+constexpr u32 kCrate = 0x7C000000u, kCrateZones = 0x7B000000u;
+constexpr u32 kFaller = kStressFallerKey, kFallerInstance = 0x7A100000u;
+constexpr u32 kFallerZones = 0x7B100000u;
 constexpr u32 kFallerModel = 0x7A000001u, kFallerVars = 0x7A000002u, kFallerScript = 0x7A000003u;
 constexpr u32 kHero = 0x7C200000u, kHeroInstance = 0x7A200000u;
-constexpr u32 kHeroBone = 0x7B200000u, kHeroSkeleton = 0x7B210000u, kHeroBoneTable = 0x7B220000u;
+constexpr u32 kHeroBone = 0x7B200000u, kHeroSkeleton = 0x7B210000u, kHeroBoneTable = 0x7B220000u,
+              kHeroHead = 0x7B230000u, kHeroZones = 0x7B240000u;
 constexpr u32 kEmitter = 0x7C300000u, kEmitterParticles = 0x7B300000u;
+constexpr u32 kSoldier = kStressSoldierKey, kSoldierInstance = 0x7A400000u;
+constexpr u32 kSoldierBone = 0x7B400000u, kSoldierRefBone = 0x7B410000u, kSoldierSkeleton = 0x7B420000u,
+              kSoldierBoneTable = 0x7B430000u, kSoldierZones = 0x7B440000u;
+// A soldier's owner, and its instance, model, variables and script (four
+// keys an owner).
+constexpr u32 kSoldierOwner = 0x7C4F0000u, kSoldierOwnerInstance = 0x7A4F0000u, kSoldierOwnerModel = 0x7A4F0001u,
+              kSoldierOwnerVars = 0x7A4F0002u, kSoldierOwnerScript = 0x7A4F0003u;
 
 constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
 
-// The crates: resting bodies with the faller's sphere zone and look, in a
-// lattice of 10 x 10 a layer behind the demo floor's far wall, 1.05 m
-// apart (the zones do not touch), layers upward.
+// A zone set of its own over a shared list of count zones (numbered from
+// 0), every zone active: an object's zone set is its own (a second object
+// naming the same set file finds it taken and goes without zones, so it
+// neither collides nor is detected).
+std::vector<u8> OwnZoneSet(u32 listKey, u8 count) {
+  coltool::ZoneSet set;
+  set.listKey = listKey;
+  set.zones = count;
+  set.shared = count;
+  for (u8 i = 0; i < count; ++i) set.index.push_back(i);
+  set.first = -1;
+  return coltool::WriteZoneSet(set);
+}
+
+// The crates: resting bodies with the faller's sphere zone (a zone set of
+// their own) and look, in a lattice of 10 x 10 a layer behind the demo
+// floor's far wall, 1.05 m apart (the zones do not touch), layers upward.
 void AddCrates(u32 count, DemoWorldExtra* x) {
   for (u32 i = 0; i < count; ++i) {
     const u32 c = i % 10, r = (i / 10) % 10, layer = i / 100;
@@ -46,7 +73,8 @@ void AddCrates(u32 count, DemoWorldExtra* x) {
                                             -1.5f + 1.05f * static_cast<float>(layer));
     g.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
              kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
-    g.zoneSetKey = kDemoFallerZoneSet;
+    g.zoneSetKey = kCrateZones + i;
+    x->files.push_back({kCrateZones + i, OwnZoneSet(kDemoFallerZones, 1)});
     g.visual.graphicKey = kDemoFallerGeometry;
     g.visual.materialKey = kDemoFallerMaterial;
     g.visual.drawMask = kDemoPropDrawMask;
@@ -57,13 +85,20 @@ void AddCrates(u32 count, DemoWorldExtra* x) {
 
 // The script-driven fallers: the demo faller's body and script, except
 // that the script runs every frame (it never ends its track): forces on,
-// awake, gravity. They drop from 4.5 m onto the floor, on a ring about its
-// middle.
+// awake, gravity, and on one frame in kStressKickFrames on average a kick
+// up and aside (MATHRandInt, DYNSetSpeed), so that they never come to
+// rest: they keep rising, falling onto the floor and knocking into each
+// other. They start 4.5 m above the floor, on a ring about its middle.
 void AddFallers(u32 count, DemoWorldExtra* x) {
   aitool::Function f;
   std::string error;
+  const std::string kick = "const int 0\nconst int " + std::to_string(kStressKickFrames) +
+                           "\nfunc 6046\nkw 2305 rest\n"
+                           "const float -1\nconst float 1\nfunc 6045\nconst float -1\nconst float 1\nfunc 6045\n"
+                           "const float " + std::to_string(kStressKickSpeed) + "\nfunc 6000\nfunc 10001\nrest:\n";
   aitool::Assemble("const int " + std::to_string(0x80000004u) + "\nconst int 1\nfunc 10003\nconst float 0\n" +
-                       "const float 0\nconst float " + std::to_string(kDemoGravity) + "\nfunc 6000\nfunc 10006\nend\n",
+                       "const float 0\nconst float " + std::to_string(kDemoGravity) + "\nfunc 6000\nfunc 10006\n" +
+                       kick + "end\n",
                    &f, &error);
   aitool::Vars vars;
   vars.tracks[0] = kFallerScript;
@@ -82,7 +117,8 @@ void AddFallers(u32 count, DemoWorldExtra* x) {
                                             kDemoFloorPosition[2] + kDemoFallerHeight);
     g.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
              kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
-    g.zoneSetKey = kDemoFallerZoneSet;
+    g.zoneSetKey = kFallerZones + i;
+    x->files.push_back({kFallerZones + i, OwnZoneSet(kDemoFallerZones, 1)});
     g.aiKey = kFallerInstance + i;
     g.visual.graphicKey = kDemoFallerGeometry;
     g.visual.materialKey = kDemoFallerMaterial;
@@ -93,36 +129,132 @@ void AddFallers(u32 count, DemoWorldExtra* x) {
   }
 }
 
+// A figure's skeleton of two bones: the root, which draws the figure, and a
+// bone above it (the head, a reference point); the group and its table.
+struct RootBone {
+  const char* name;
+  u32 key;
+  float height;
+  u32 geometry, material;
+};
+struct UpperBone {
+  const char* name;
+  u32 key;
+  float height;
+};
+void SkeletonFiles(const RootBone& root, const UpperBone& upper, u32 skeleton, u32 table, DemoWorldExtra* x) {
+  gaotool::Gao bone;
+  bone.identity = 0x1000 | 0x400000 | 0x4000;
+  bone.name = root.name;
+  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, root.height};
+  bone.visual.graphicKey = root.geometry;
+  bone.visual.materialKey = root.material;
+  bone.visual.drawMask = kDemoPropDrawMask;
+  x->files.push_back({root.key, gaotool::WriteGao(bone)});
+  gaotool::Gao above;
+  above.identity = 0x1000 | 0x400000;
+  above.name = upper.name;
+  above.fatherKey = root.key;
+  above.local = gaotool::Matrix::Translation(0, 0, upper.height);
+  x->files.push_back({upper.key, gaotool::WriteGao(above)});
+  x->files.push_back({skeleton, gaotool::WriteGroup(table, 0)});
+  x->files.push_back({table, gaotool::WriteObjectTable({root.key, upper.key})});
+}
+
 // Heroes: instances of the compiled hero model as the demo's Tarvek is
-// made (its model, variables, zones and kit), each with a skeleton of its
-// own, standing in rows of ten near the floor's far side.
+// made (its model, variables, zones, shape, collision sphere and kit), each
+// with a skeleton and a zone set of its own, standing on the floor in rows
+// of ten near its far side (four rows at most: 40 heroes at scale 4).
 void AddHeroes(u32 count, DemoWorldExtra* x) {
   for (u32 i = 0; i < count; ++i) {
-    gaotool::Gao bone;
-    bone.identity = 0x1000 | 0x400000 | 0x4000;
-    bone.name = "TarvekRoot";
-    bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, 1.9f};
-    bone.visual.graphicKey = kDemoTarvekGeometry;
-    bone.visual.materialKey = kDemoTarvekMaterial;
-    bone.visual.drawMask = kDemoPropDrawMask;
-    x->files.push_back({kHeroBone + i, gaotool::WriteGao(bone)});
-    x->files.push_back({kHeroSkeleton + i, gaotool::WriteGroup(kHeroBoneTable + i, 0)});
-    x->files.push_back({kHeroBoneTable + i, gaotool::WriteObjectTable({kHeroBone + i})});
+    // The head bone the demo hero's shape names (channel 1).
+    SkeletonFiles({"TarvekRoot", kHeroBone + i, 1.9f, kDemoTarvekGeometry, kDemoTarvekMaterial},
+                  {"TarvekHead", kHeroHead + i, kDemoHeroHeadHeight}, kHeroSkeleton + i, kHeroBoneTable + i, x);
     x->files.push_back({kHeroInstance + i, aitool::InstanceFile(kDemoTarvekModel, 0)});
     gaotool::Gao hero;
-    hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
+    // base object, behaviour part, AI, dynamics, collision sphere (the demo
+    // hero's), zones (colliding and detected), actions, message box, and
+    // its initial place
+    hero.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x100 | 0x200 | 0x400 | 0x2 | 0x8000 | 0x10000;
     hero.name = "Tarvek";
     hero.status = kStatusInBroadPhase | kStatusKeepDetection;
-    hero.matrix = gaotool::Matrix::Translation(-4.5f + 1.0f * static_cast<float>(i % 10),
-                                               -10.5f - 1.0f * static_cast<float>((i / 10) % 3),
+    hero.matrix = gaotool::Matrix::Translation(-3.5f + 1.0f * static_cast<float>(i % 10),
+                                               -12.4f + 0.95f * static_cast<float>((i / 10) % 4),
                                                kDemoFloorPosition[2]);
     hero.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 1.9f};
+    hero.animKeys[1] = kDemoHeroShape;
     hero.animKeys[2] = kHeroSkeleton + i;
+    hero.cobSetKey = kDemoHeroCobSet;
     hero.actionKit = kDemoTarvekKit;
-    hero.zoneSetKey = kDemoTarvekZoneSet;
+    hero.zoneSetKey = kHeroZones + i;
+    x->files.push_back({kHeroZones + i, OwnZoneSet(kDemoTarvekZones, 5)});
     hero.aiKey = kHeroInstance + i;
     x->objects.push_back(kHero + i);
     x->files.push_back({kHero + i, gaotool::WriteGao(hero)});
+  }
+}
+
+// Sand soldiers: instances of the compiled soldier model as the demo's
+// soldier is made (its model, variables, kit, zones and shape), each with
+// a skeleton and a zone set of its own, in rows on the floor, facing as the
+// demo's soldier does. Each has an owner that sends it the spawn
+// notification the demo's owner sends its soldier (entry mode 3.0, the
+// demo's way point as the goal): they register with the demo's actor
+// registry and actor list, which lays them out round the hero (those it
+// has no place for yet wait for one), walk the floor's grid to him and
+// fight him.
+void AddSoldiers(u32 count, DemoWorldExtra* x) {
+  float at[3];
+  DemoSoldierPosition(at);
+  const float sight[3] = {-kDemoSoldierDirection[0], -kDemoSoldierDirection[1], 0.0f};
+  for (u32 i = 0; i < count; ++i) {
+    // Its reference point: a bone of channel 30 at the chest.
+    SkeletonFiles({"SoldierRoot", kSoldierBone + i, 2.0f, kDemoSoldierGeometry, kDemoSoldierMaterial},
+                  {"SoldierRefPoint", kSoldierRefBone + i, kDemoSoldierRefHeight}, kSoldierSkeleton + i,
+                  kSoldierBoneTable + i, x);
+    x->files.push_back({kSoldierInstance + i, aitool::InstanceFile(kDemoSoldierModel, 0)});
+    // Rows of four on the floor's left, 1.2 m apart, from its near edge
+    // back (eight rows at most: 32 soldiers at scale 4).
+    const float place[3] = {-5.5f + 1.2f * static_cast<float>(i % 4), -1.6f - 0.95f * static_cast<float>((i / 4) % 8),
+                            at[2]};
+    gaotool::Gao soldier;
+    soldier.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
+    soldier.name = "SandSoldier";
+    soldier.status = kStatusInBroadPhase | kStatusKeepDetection;
+    soldier.matrix = DemoSighted(sight, place);
+    soldier.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 2.0f};
+    soldier.animKeys[1] = kDemoSoldierShape;
+    soldier.animKeys[2] = kSoldierSkeleton + i;
+    soldier.actionKit = kDemoSoldierKit;
+    soldier.zoneSetKey = kSoldierZones + i;
+    x->files.push_back({kSoldierZones + i, OwnZoneSet(kDemoSoldierZones, 5)});
+    soldier.aiKey = kSoldierInstance + i;
+    x->objects.push_back(kSoldier + i);
+    x->files.push_back({kSoldier + i, gaotool::WriteGao(soldier)});
+    // Its owner, whose script sends it the spawn notification once and ends.
+    const u32 owner = kSoldierOwner + i;
+    const std::string source = "const int 2\nconst object " + std::to_string(owner) + "\nconst object " +
+                               std::to_string(kDemoSoldierWayPoint) +
+                               "\nconst float 0\nconst float 0\nconst float 0\nfunc 6000\n"
+                               "const float 0\nconst float 0\nconst float 0\nfunc 6000\n"
+                               "const float 3.0\nconst float 0.0\nconst int 550\nconst int 0\nconst object " +
+                               std::to_string(kSoldier + i) + "\nkw 2054\nfunc 8056\nfunc 6024\nend\n";
+    aitool::Function track;
+    std::string error;
+    aitool::Assemble(source, &track, &error);
+    aitool::Vars vars;
+    vars.tracks[0] = kSoldierOwnerScript + 4 * i;
+    x->files.push_back({kSoldierOwnerVars + 4 * i, aitool::VarsFile(vars)});
+    x->files.push_back({kSoldierOwnerScript + 4 * i, aitool::FunctionFile(track)});
+    x->files.push_back({kSoldierOwnerModel + 4 * i, aitool::ModelFile({{kSoldierOwnerVars + 4 * i, ".ova"},
+                                                                       {kSoldierOwnerScript + 4 * i, ".ofc"}})});
+    x->files.push_back({kSoldierOwnerInstance + 4 * i, aitool::InstanceFile(kSoldierOwnerModel + 4 * i, 0)});
+    gaotool::Gao o;
+    o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;
+    o.name = "SoldierOwner";
+    o.aiKey = kSoldierOwnerInstance + 4 * i;
+    x->objects.push_back(owner);
+    x->files.push_back({owner, gaotool::WriteGao(o)});
   }
 }
 
@@ -197,9 +329,11 @@ DemoWorldExtra DemoStressExtra(u32 scale) {
   AddCrates(kStressCrates * scale, &x);
   AddFallers(kStressScripted * scale, &x);
   AddHeroes(kStressHeroes * scale, &x);
+  AddSoldiers(kStressSoldiers * scale, &x);
   AddEmitters(kStressParticles * scale / kStressEmitterParticles, &x);
   // The voices: the tone, looped, played on the universe this many times.
-  for (u32 i = 0; i < kStressVoices * scale; ++i)
+  const u32 voices = std::min(kStressVoices * scale, kStressVoiceLimit - kStressVoiceSpare);
+  for (u32 i = 0; i < voices; ++i)
     x.universeSource += "const int 0\nconst int " + std::to_string(kDemoToneEvent) + "\nfunc 15800\n";
   return x;
 }

@@ -387,6 +387,97 @@ const RunOps& CurrentRunOps(const AI_tdst_TableView& keywords) {
   return g_runOps;
 }
 
+// The run op of a node when it is a keyword of the op table, else Next.
+[[gnu::always_inline]] inline AI_tdeRunOp KeywordOpOf(const AI_tdst_Node* node, const RunOps& ops) {
+  const u32 row = static_cast<u16>(node->w_Param);
+  if (node->uc_Category != kKeywordCategory || row >= ops.nbKeywordOps) return AI_C_RunOp_Next;
+  return ops.keyword[row];
+}
+
+// A one-word instance variable as the keyword that takes it finds it.
+[[gnu::always_inline]] inline aikw::Operand VariableOperand(const AI_tdst_Node* node, u8* vars) {
+  u8* const at = vars + static_cast<u32>(node->l_Value);
+  u32 w;
+  std::memcpy(&w, at, 4);
+  return {node->w_Param, w, at};
+}
+
+// The common sequences that begin with a one-word instance variable inside
+// the known buffer vars, run at once without the stack: the variable
+// stepped (variable, ++ or --), a compound assignment or an assignment of a
+// second such variable to it, and their comparison, with the conditional
+// jump that takes its result when one follows. Each does what its nodes do
+// one by one, pushes, takes and result included (the stack's slots above its
+// top are nobody's); the caller has made sure that the stack has room for
+// the two values pushed and that the run's node budget covers the nodes.
+// Returns the node after the sequence with the nodes it ran taken off the
+// budget, or null when none begins at n.
+[[gnu::always_inline]] inline AI_tdst_Node* RunVariableSequence(AI_tdst_StackCursor& s, AI_tdst_Node* n, u8* vars,
+                                                                u32 varsSize, u32 wordRows, const RunOps& ops) {
+  const aikw::Operand a = VariableOperand(n, vars);
+  AI_tdst_Node* const second = n + 1;
+  switch (KeywordOpOf(second, ops)) {
+    case AI_C_RunOp_Increment:
+      aikw::StepOperand<1>(a);
+      s.nodesLeft -= 2;
+      return n + 2;
+    case AI_C_RunOp_Decrement:
+      aikw::StepOperand<-1>(a);
+      s.nodesLeft -= 2;
+      return n + 2;
+    default:
+      break;
+  }
+  const i32 row = second->w_Param;
+  if (ops.category[second->uc_Category] != AI_C_RunOp_InstanceVar || static_cast<u32>(row) >= 32 ||
+      !(wordRows >> row & 1) || static_cast<u64>(static_cast<u32>(second->l_Value)) + 4 > varsSize)
+    return nullptr;
+  const aikw::Operand b = VariableOperand(second, vars);
+  AI_tdst_Node* const op = n + 2;
+  bool result;
+  switch (KeywordOpOf(op, ops)) {
+#define AI_FUSED_COMPOUND(name, kind)   \
+  case AI_C_RunOp_##name:               \
+    aikw::CompoundOperands<kind>(a, b); \
+    s.nodesLeft -= 3;                   \
+    return n + 3;
+    AI_FUSED_COMPOUND(AddAssign, aikw::Op::kAdd)
+    AI_FUSED_COMPOUND(SubAssign, aikw::Op::kSub)
+    AI_FUSED_COMPOUND(MulAssign, aikw::Op::kMul)
+#undef AI_FUSED_COMPOUND
+    case AI_C_RunOp_Assign:
+      aikw::AssignOperands(a, b);
+      s.nodesLeft -= 3;
+      return n + 3;
+#define AI_FUSED_COMPARE(name, kind)                \
+  case AI_C_RunOp_##name:                           \
+    result = aikw::CompareOperands<kind>(a, b);     \
+    break;
+    AI_FUSED_COMPARE(Equal, aikw::Cmp::kEq)
+    AI_FUSED_COMPARE(GreaterEqual, aikw::Cmp::kGe)
+    AI_FUSED_COMPARE(LessEqual, aikw::Cmp::kLe)
+    AI_FUSED_COMPARE(Greater, aikw::Cmp::kGt)
+    AI_FUSED_COMPARE(Less, aikw::Cmp::kLt)
+    AI_FUSED_COMPARE(NotEqual, aikw::Cmp::kNe)
+#undef AI_FUSED_COMPARE
+    default:
+      return nullptr;
+  }
+  AI_tdst_Node* const jump = n + 3;
+  switch (KeywordOpOf(jump, ops)) {
+    case AI_C_RunOp_JumpIfNonZero:
+      s.nodesLeft -= 4;
+      return result ? aikw::Jump(jump) : jump + 1;
+    case AI_C_RunOp_JumpIfZero:
+      s.nodesLeft -= 4;
+      return result ? jump + 1 : aikw::Jump(jump);
+    default:
+      s.PushWord(result ? 1 : 0, aikw::BoolRow());
+      s.nodesLeft -= 3;
+      return n + 3;
+  }
+}
+
 // Runs the nodes from n on until a handler gives a control value, the end
 // node, or a fault. The stack counters stay in a cursor while the common
 // nodes run in line; they are stored before a handler is called and loaded
@@ -485,6 +576,15 @@ run_InstanceVar: {
   const i32 row = n->w_Param;
   const u32 offset = static_cast<u32>(n->l_Value);
   if (static_cast<u32>(row) < 32 && (wordRows >> row & 1) && static_cast<u64>(offset) + 4 <= varsSize) [[likely]] {
+    // A sequence of up to four nodes that needs room for two values.
+    if (s.nodesLeft >= 4 && static_cast<u64>(s.level) + 2 <= static_cast<u64>(AI_C_StackSlots) &&
+        static_cast<u64>(s.offset) + AI_C_SlotSize <= static_cast<u64>((AI_C_StackSlots - 1) * AI_C_SlotSize))
+      [[likely]] {
+      if (AI_tdst_Node* const after = RunVariableSequence(s, n, vars, varsSize, wordRows, ops)) {
+        n = after;
+        AI_DISPATCH();
+      }
+    }
     if (s.Room()) [[likely]] {
       u8* const from = vars + offset;
       std::memcpy(s.Slot(), from, 4);

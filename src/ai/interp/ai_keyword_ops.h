@@ -16,9 +16,13 @@ struct Operand {
   i16 row;
   u32 word;
   u8* ref;  // where the value came from (a variable for a reference)
-  bool IsFloat() const { return row == AI_C_TypeRow_Float; }
-  float F() const { return IsFloat() ? AI_WordAsFloat(word) : static_cast<float>(static_cast<i32>(word)); }
-  i32 I() const { return IsFloat() ? AI_FloatToInt(AI_WordAsFloat(word)) : static_cast<i32>(word); }
+  [[gnu::always_inline]] bool IsFloat() const { return row == AI_C_TypeRow_Float; }
+  [[gnu::always_inline]] float F() const {
+    return IsFloat() ? AI_WordAsFloat(word) : static_cast<float>(static_cast<i32>(word));
+  }
+  [[gnu::always_inline]] i32 I() const {
+    return IsFloat() ? AI_FloatToInt(AI_WordAsFloat(word)) : static_cast<i32>(word);
+  }
 };
 
 // The operand of a take from an empty stack (the fault is reported).
@@ -41,7 +45,7 @@ struct Operand {
   return {e.w_Row, w, e.pv_Value};
 }
 
-inline void Write(const Operand& left, u32 w) {
+[[gnu::always_inline]] inline void Write(const Operand& left, u32 w) {
   if (left.ref) std::memcpy(left.ref, &w, 4);
 }
 
@@ -104,16 +108,22 @@ template <Op op>
   return Next(node);
 }
 
+// l op= r, written where l came from.
 template <Op op>
-[[gnu::always_inline]] inline AI_tdst_Node* Compound(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
-  const Operand r = Take(s);
-  const Operand l = Take(s);
+[[gnu::always_inline]] inline void CompoundOperands(const Operand& l, const Operand& r) {
   if (l.IsFloat()) {
     if constexpr (Bitwise(op)) Write(l, FWord(static_cast<float>(IntOp<op>(l.I(), r.I()))));
     else Write(l, FWord(FloatOp<op>(l.F(), r.F())));
   } else {
     Write(l, static_cast<u32>(IntOp<op>(l.I(), r.I())));
   }
+}
+
+template <Op op>
+[[gnu::always_inline]] inline AI_tdst_Node* Compound(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
+  const Operand r = Take(s);
+  const Operand l = Take(s);
+  CompoundOperands<op>(l, r);
   return Next(node);
 }
 
@@ -130,35 +140,43 @@ inline bool Compare(T a, T b) {
 }
 
 template <Cmp c>
+[[gnu::always_inline]] inline bool CompareOperands(const Operand& l, const Operand& r) {
+  if (l.row != r.row && (l.IsFloat() || r.IsFloat()))
+    return l.IsFloat() ? Compare<c>(l.F(), r.F()) : Compare<c>(l.I(), r.I());
+  if (l.IsFloat() && r.IsFloat()) return Compare<c>(l.F(), r.F());
+  return Compare<c>(static_cast<i32>(l.word), static_cast<i32>(r.word));
+}
+
+template <Cmp c>
 [[gnu::always_inline]] inline AI_tdst_Node* Comparison(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
   const Operand r = Take(s);
   const Operand l = Take(s);
-  bool result;
-  if (l.row != r.row && (l.IsFloat() || r.IsFloat())) {
-    result = l.IsFloat() ? Compare<c>(l.F(), r.F()) : Compare<c>(l.I(), r.I());
-  } else if (l.IsFloat() && r.IsFloat()) {
-    result = Compare<c>(l.F(), r.F());
-  } else {
-    result = Compare<c>(static_cast<i32>(l.word), static_cast<i32>(r.word));
-  }
-  s.PushWord(result ? 1 : 0, BoolRow());
+  s.PushWord(CompareOperands<c>(l, r) ? 1 : 0, BoolRow());
   return Next(node);
+}
+
+[[gnu::always_inline]] inline void AssignOperands(const Operand& l, const Operand& r) {
+  if (l.IsFloat()) Write(l, FWord(r.F()));
+  else if (l.row == AI_C_TypeRow_Int || r.IsFloat()) Write(l, static_cast<u32>(r.I()));
+  else Write(l, r.word);
 }
 
 [[gnu::always_inline]] inline AI_tdst_Node* Assign(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
   const Operand r = Take(s);
   const Operand l = Take(s);
-  if (l.IsFloat()) Write(l, FWord(r.F()));
-  else if (l.row == AI_C_TypeRow_Int || r.IsFloat()) Write(l, static_cast<u32>(r.I()));
-  else Write(l, r.word);
+  AssignOperands(l, r);
   return Next(node);
 }
 
 // Increment (+1) and decrement (-1) of the referenced value.
 template <i32 step>
-[[gnu::always_inline]] inline AI_tdst_Node* Step(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
-  const Operand l = Take(s);
+[[gnu::always_inline]] inline void StepOperand(const Operand& l) {
   Write(l, l.IsFloat() ? FWord(l.F() + static_cast<float>(step)) : l.word + static_cast<u32>(step));
+}
+
+template <i32 step>
+[[gnu::always_inline]] inline AI_tdst_Node* Step(AI_tdst_StackCursor& s, AI_tdst_Node* node) {
+  StepOperand<step>(Take(s));
   return Next(node);
 }
 

@@ -164,15 +164,41 @@ void CopyLastKey(const Track& k, u32 kind) {
   }
 }
 
+// Closes the last event of a ring track with E and appends one of length
+// 1, the two slots found with one walk of the ring (Close, then Append).
+EVE_tdst_Event* CloseAndAppend(const Track& k, u16 E) {
+  EVE_tdst_Track* t = k.t;
+  EVE_tdst_TrackState* s = k.s;
+  const u32 n = t->uw_NbEvents, size = s->uw_RingSize;
+  if (size == 0 || !(t->uw_Flags & EVE_C_Track_Ring)) {
+    Close(k, E);
+    return Append(k, 1);
+  }
+  EVE_tdst_Event* events = t->dst_Event.get();
+  const u32 next = EVE_Wrap(n + s->uw_RingStart, size);
+  if (n) events[next == 0 ? size - 1 : next - 1].uw_NumFrames = E;
+  if (n < size) {
+    t->uw_NbEvents = static_cast<u16>(n + 1);
+  } else {
+    s->uw_RingStart = static_cast<u16>(EVE_Wrap(s->uw_RingStart + 1u, size));
+  }
+  events[next].uw_NumFrames = 1;
+  return events + next;
+}
+
 // The position key, then the rotation key, of an object sample.
 void SampleKeys(VCR_tdst_ObjectRecord* e, u16 E) {
   const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(e->pst_GO.get());
   for (u32 kind : {VCR_C_Kind_Position, VCR_C_Kind_Rotation}) {
     const Track k = KindOf(e, kind);
     if (!k) continue;
-    Close(k, E);
-    if (e->b_ForceSample) CopyLastKey(k, kind);
-    RecordKey(kind, m, Append(k, 1));
+    if (e->b_ForceSample) {
+      Close(k, E);
+      CopyLastKey(k, kind);
+      RecordKey(kind, m, Append(k, 1));
+    } else {
+      RecordKey(kind, m, CloseAndAppend(k, E));
+    }
   }
 }
 
@@ -270,8 +296,7 @@ void CloseSamples() {
     for (u32 kind : {VCR_C_Kind_Position, VCR_C_Kind_Rotation}) {
       Track k = KindOf(e, kind);
       if (!k) continue;
-      Close(k, E);
-      RecordKey(kind, OBJ_pst_GetAbsoluteMatrix(e->pst_GO.get()), Append(k, 1));
+      RecordKey(kind, OBJ_pst_GetAbsoluteMatrix(e->pst_GO.get()), CloseAndAppend(k, E));
     }
     Close(KindOf(e, VCR_C_Kind_Points), E);
     for (u32 j = kFirstGroup; j < VCR_C_NbKinds; ++j) Close(TrackAt(e, j), G);
@@ -737,17 +762,13 @@ void VCR_Update() {
     EVE_tdst_Event* lastAction = nullptr;
     if (e->ul_Kinds & VCR_C_Kind_Action) {
       lastAction = Last(KindOf(e, VCR_C_Kind_Action));
-      if (Track k = KindOf(e, VCR_C_Kind_Blend); k && tick) {
-        Close(k, E);
-        EVE_RecordState(Append(k, 1), o);
-      }
+      if (Track k = KindOf(e, VCR_C_Kind_Blend); k && tick) EVE_RecordState(CloseAndAppend(k, E), o);
       if (KindOf(e, VCR_C_Kind_Layer) && now - e->ll_LayerTime > kLayerPeriod) RecordLayer(e, 0.0f);
     }
     bool fatherSampled = false;
     if (Track k = KindOf(e, VCR_C_Kind_Father)) {
       if (EVE_FatherWord(o) != LastFatherWord(k) || now - e->ll_FatherTime > kFatherPeriod) {
-        Close(k, Units(now - e->ll_FatherTime));
-        EVE_RecordState(Append(k, 1), o);
+        EVE_RecordState(CloseAndAppend(k, Units(now - e->ll_FatherTime)), o);
         e->ll_FatherTime = now;
         fatherSampled = true;
       }
@@ -760,16 +781,12 @@ void VCR_Update() {
     }
     if (tick || fatherSampled) SampleKeys(e, E);
     e->b_ForceSample = 0;
-    if (Track k = KindOf(e, VCR_C_Kind_Points); k && tick) {
-      Close(k, E);
-      EVE_RecordState(Append(k, 1), o);
-    }
+    if (Track k = KindOf(e, VCR_C_Kind_Points); k && tick) EVE_RecordState(CloseAndAppend(k, E), o);
     if (global) {
       for (u32 j = kFirstGroup; j < VCR_C_NbKinds; ++j) {
         Track k = TrackAt(e, j);
         if (!k) continue;
-        Close(k, G);
-        EVE_tdst_Event* ev = Append(k, 1);
+        EVE_tdst_Event* ev = CloseAndAppend(k, G);
         if (VCR_gaul_KindOrder[j] == VCR_C_Kind_AI)
           EVE_RecordState(ev, o, lastAction, static_cast<float>(now - e->ll_ActionTime) * 1e-6f);
         else

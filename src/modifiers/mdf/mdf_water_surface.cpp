@@ -3,6 +3,7 @@
 // excited by rain and by the impulses of objects wading in it, calmed with
 // distance from the camera and frozen out of view; neighbouring patches trade
 // their border lines so that waves cross from one to the next.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,10 @@ MDF_tdst_WaterSurface* Data(MDF_tdst_Modifier* m) { return static_cast<MDF_tdst_
 
 bool Still(const MDF_tdst_WaterPatch* p) { return (p->ul_Flags & MDF_C_WaterPatch_Still) != 0; }
 bool InView(const MDF_tdst_WaterPatch* p) { return p && !(p->ul_Flags & MDF_C_WaterPatch_OutOfView); }
+
+// 1 for an infinity or no number, 0 for a number: the exponent's bits all
+// set.
+inline u32 NotANumber(float f) { return (std::bit_cast<u32>(f) & 0x7F800000u) == 0x7F800000u; }
 
 void ZeroBuffers(MDF_tdst_WaterPatch* p) {
   const u32 n = static_cast<u32>(p->uc_W) * p->uc_H;
@@ -368,29 +373,32 @@ void MDF_WaterPatch_Step(MDF_tdst_WaterSurface* s, MDF_tdst_WaterPatch* p, const
   } else {
     k = 1.0f;
   }
-  const bool calm = k != 1.0f;
 
   bool moved = false;
   if (maxForce > 0.00001f && InView(p)) {
     // Forces out of every bound (a huge impulse scale, two impulses on one
     // point) would overflow the step: such a step is dropped and the patch
-    // calmed, as the drawing turns heights into vertices.
-    bool finite = std::isfinite(maxForce);
-    for (i32 y = 1; y < H - 1 && finite; ++y) {
-      for (i32 x = 1; x < W - 1; ++x) {
-        const i32 i = y * W + x;
-        const float v = c * F[i] + vel[i];
-        vel[i] = v;
-        h[i] += v * c;
-        vel[i] *= keep;
-        if (calm) h[i] *= k;
-        if (!std::isfinite(h[i]) || !std::isfinite(vel[i])) {
-          finite = false;
-          break;
+    // calmed, as the drawing turns heights into vertices. Every point is
+    // stepped and the step judged once at the end (the patch is zeroed
+    // either way), so the loop holds no branch. Unless the water calms, k
+    // is 1 and the product leaves each height as it is.
+    u32 overflow = 0;
+    if (std::isfinite(maxForce)) {
+      for (i32 y = 1; y < H - 1; ++y) {
+        for (i32 x = 1; x < W - 1; ++x) {
+          const i32 i = y * W + x;
+          const float v = c * F[i] + vel[i];
+          const float nh = (h[i] + v * c) * k;
+          const float nv = v * keep;
+          h[i] = nh;
+          vel[i] = nv;
+          overflow |= NotANumber(nh) | NotANumber(nv);
         }
       }
+    } else {
+      overflow = 1;
     }
-    moved = finite;
+    moved = overflow == 0;
   }
   if (moved) {
     p->ul_Flags &= ~MDF_C_WaterPatch_Still;

@@ -326,7 +326,12 @@ bool SND_fn_bToolLockHeld() {
   return l && l->HeldHere();
 }
 
-u32 SND_fn_ulCurrentThreadId() { return static_cast<u32>(syscall(SYS_gettid)); }
+// The kernel's id of the calling thread, asked once per thread: the locks
+// ask for it on every take and release.
+u32 SND_fn_ulCurrentThreadId() {
+  static thread_local u32 id = static_cast<u32>(syscall(SYS_gettid));
+  return id;
+}
 
 void SND_fn_vSetTimerClock(const SND_tdst_TimerClock* clock) { g_TimerClock = clock ? *clock : kPlatformClock; }
 
