@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
@@ -1145,6 +1146,42 @@ TEST_F(SandManFight, ReleaseResumesOrIdles) {
   i32 notFrozen = 1;
   SandMan_fn_IsNotFrozen(soldier_, &notFrozen);
   EXPECT_EQ(notFrozen, 0);
+}
+
+// Released with nothing to resume, a soldier starts its idle action only
+// when it has a word for it; the flags are marked either way.
+TEST_F(SandManFight, ReleaseStartsOnlyAnOwnedIdle) {
+  const struct {
+    const char* name;
+    std::vector<i32> words;
+    i32 started;  // -1: nothing started
+  } cases[] = {
+      {"owned", {0x01000019, 0x02000000}, 0},
+      {"not owned", {0x01000019, 0x01000010}, -1},
+      {"no words", {}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_ActionWordCount, 0);
+    for (i32 w : c.words) SandMan_fn_RegisterActionWord(soldier_, w);
+    calls_.Clear();
+    Set(SV::b_Frozen, 1);
+    Set(SV::i_ResumeAction, -1);
+    Set(SV::i_ActionFlags, 0);
+    SandMan_fn_Unfreeze(soldier_);
+    EXPECT_EQ(Int(SV::b_Frozen), 0);
+    EXPECT_EQ(Int(SV::b_ActionDone), 1);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    if (c.started == -1) {
+      EXPECT_TRUE(sets.empty());
+    } else {
+      ASSERT_EQ(sets.size(), 1u);
+      const u32 word = static_cast<u32>(std::stoll(sets.back().substr(sets.back().rfind(' ') + 1)));
+      EXPECT_EQ(word & 0xFFFFu, static_cast<u32>(c.started));
+      EXPECT_NE(word & 0x80000000u, 0u);  // forced
+    }
+    EXPECT_EQ(static_cast<u32>(Int(SV::i_ActionFlags)), 0x8000000u);
+  }
 }
 
 // A move order is dropped in a special state and ends once its point lies
