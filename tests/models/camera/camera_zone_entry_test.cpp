@@ -110,6 +110,57 @@ TEST_F(CameraZoneEntry, PreviousZoneWaitsForTheLeastStay) {
   }
 }
 
+// A previous zone that lost the actor leaves the candidates, so that a
+// later candidate of higher priority holding the actor is entered next.
+TEST_F(CameraZoneEntry, PreviousZoneWithoutTheActorDoesNotHideACandidate) {
+  C()->mo_CurrentZone.Set(zones_[0]);
+  Z(0)->mi_Priority = 0;
+  Z(0)->mi_DefaultRelation = 3;
+  C()->mo_PreviousZone.Set(zones_[1]);
+  PlaceBox(zones_[1], {40, 0, 0}, 3.0f);
+  Z(1)->mi_Priority = 9;
+  Z(2)->mi_Priority = 5;
+  C()->mo_ActiveZones[0].Set(zones_[1]);
+  C()->mo_ActiveZones[1].Set(zones_[2]);
+  OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+  Arbitrate();
+  EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[0]);
+  EXPECT_EQ(C()->mo_ActiveZones[0].Get(), nullptr);
+  Arbitrate();
+  EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[2]);
+  EXPECT_EQ(C()->mo_PreviousZone.Get(), zones_[0]);
+}
+
+// In the alternative view, a zone that names the same alternative zone as
+// the one left goes on in the fixed view; zones that name none, or other
+// ones, are a zone change.
+TEST_F(CameraZoneEntry, AlternativeViewGoesOnOnlyIntoTheSameAlternative) {
+  const struct {
+    const char* what;
+    i32 viewMode;
+    i32 alt0, alt1;  // zone index, -1 none
+    bool fixed;
+  } cases[] = {
+      {"same", 2, 2, 2, true},          {"neither has one", 2, -1, -1, false}, {"other", 2, 2, 3, false},
+      {"left one has none", 2, -1, 2, false}, {"new one has none", 2, 2, -1, false}, {"not in that view", 0, 2, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeaveZone0ForZone1(3);
+    Z(0)->mo_AlternativeZone.ul_Word = 0;
+    Z(1)->mo_AlternativeZone.ul_Word = 0;
+    if (c.alt0 >= 0) Z(0)->mo_AlternativeZone.Set(zones_[c.alt0]);
+    if (c.alt1 >= 0) Z(1)->mo_AlternativeZone.Set(zones_[c.alt1]);
+    C()->mi_ViewMode = c.viewMode;
+    C()->mi_ZoneChanged = 0;
+    OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+    Arbitrate();
+    EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[1]);
+    EXPECT_EQ(C()->mi_ZoneChanged, c.fixed ? 0 : 1);
+    EXPECT_EQ(CameraTrack(2) == Function(CAM_C_KeyFixedView), c.fixed);
+  }
+}
+
 // Without an actor, while the manager holds the camera, or after the
 // manager made it enter a zone, the arbitration changes nothing; the last
 // ends its own track.
