@@ -162,7 +162,7 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
   for (const Variant& c : variants) {
     SetFloat(mf_AlertTime, c.boost);
     i32 out = 0;
-    Selun_GetMoveVariant(companion_, &out);
+    Selun_GetWalkAction(companion_, &out);
     EXPECT_EQ(out, c.variant) << c.boost;
   }
 

@@ -112,7 +112,7 @@ void Selun_TestBit(OBJ_tdst_GameObject* object, i32, i32* out, i32 value, i32 bi
   *out = static_cast<i32>(static_cast<u32>(value) & (1u << (static_cast<u32>(bit) & 31u)));
 }
 
-void Selun_GetMoveVariant(OBJ_tdst_GameObject* companion, i32* out) {
+void Selun_GetWalkAction(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);
   *out = v && Float(v, mf_AlertTime) > 0.0f ? 4 : 3;
