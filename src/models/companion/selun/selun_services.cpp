@@ -1,6 +1,6 @@
 // The companion's small procedures that other models call: setters of her
 // state, bit helpers, the fitting of an action item to a time, her props on
-// bone channels, her answers (busy, move variant, reference point, action
+// bone channels, her answers (busy, walk action, reference point, action
 // rating, hero in sight), and her banter and comment lines with the hero.
 #include <cmath>
 #include <initializer_list>
