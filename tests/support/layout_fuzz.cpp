@@ -33,6 +33,7 @@ int RunLayout() {
     MatrixLayout_UpdateTargetCell(owner, t);
     MatrixLayout_SendToSlotActors(owner, t, &m);
     MatrixLayout_ShowSlots(owner, t, 0, &shown);
+    for (i32 s = -1; s <= MATRIXLAYOUT_C_NbSlots; ++s) MatrixLayout_GetSlotPosition(owner, t, 0, s, 0xff0000ffu, s & 1);
   }
   for (OBJ_tdst_GameObject* who : {main, special, static_cast<OBJ_tdst_GameObject*>(nullptr)}) {
     MatrixLayout_GetTargetIndex(owner, who, &answer);

@@ -97,7 +97,7 @@ void RunLeafProcedures(OBJ_tdst_GameObject* o, Tarvek_tdst_Vars* v) {
   Tarvek_fn_SetWeaponActivation(o, v->i_WeaponsInHand, v->b_SwordDrawn);
   Tarvek_fn_SetWeaponModifierActivation(o, v->i_WeaponsInHand, 1);
   Tarvek_fn_SnapSword(o, v->b_SwordDrawn, v->i_WeaponsInHand);
-  Tarvek_EquipSword(o, v->o_MainWeapon.Get(), v->i_WeaponIndex);
+  Tarvek_fn_EquipWeapon(o, v->o_MainWeapon.Get(), v->i_WeaponIndex);
   Tarvek_fn_AddSecondWeaponTrail(o, &answer);
   Tarvek_fn_StartFootPlacementBlend(o, v->i_FootPlacementMode + 1, v->f_FootBlendRate, v->f_FootModeDelay);
   Tarvek_fn_UpdateFootPlacement(o);

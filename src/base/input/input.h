@@ -91,6 +91,8 @@ class InputManagerPC {
   bool HasChanged();
   float GetSensitivity() { return m_fSensitivity; }
   void SetSensitivity(float sensitivity);
+  // The options menu's name for the same setter.
+  void SetMouseSensitivity(float sensitivity) { SetSensitivity(sensitivity); }
   float GetActionValue(u8 action);
 
   // State read by the devices and the INO functions.

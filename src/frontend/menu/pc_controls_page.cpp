@@ -219,7 +219,7 @@ class ControlsElementHandler : public MNU_CFocusableHandler {
       if (s != nullptr) s->SetControlOption(option, is("FLNormal") || is("NavNormal") ? 1 : 0);
       Refresh();
     } else if (is("MouseSlider")) {
-      if (in != nullptr) in->SetSensitivity(pcopt::SliderLevel(PCMenu_GetSliderValue("MouseSlider")));
+      if (in != nullptr) in->SetMouseSensitivity(pcopt::SliderLevel(PCMenu_GetSliderValue("MouseSlider")));
       Refresh();
     } else {
       return false;

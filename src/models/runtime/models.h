@@ -431,6 +431,8 @@ i32 AIC_VectorsEqual(const MATH_tdst_Vector* a, const MATH_tdst_Vector* b);
 // Table routines: the current object's message box on (and its AI priority
 // 100), or every message of its box taken and dropped.
 int AIC_InitMessagesPriority100();
+// The same routine as the level scripts' tables name it.
+inline int Shared_ActivateMessagesPriority100() { return AIC_InitMessagesPriority100(); }
 int AIC_InitMessages();
 int AIC_DrainMessages();
 

@@ -201,7 +201,7 @@ void MDF_InitTypes() {
   Row(30, MDF_GeneratorLink_Create, MDF_FreeData, kEmpty, MDF_GeneratorLink_Unapply, MDF_GeneratorLink_Load,
       kEmptyReinit, nullptr);
   Row(31, MDF_OWN(ObjectCopies), MDF_ObjectCopies_Apply, kEmpty, MDF_ObjectCopies_Load, nullptr, nullptr);
-  Row(32, MDF_OWN(Halo), MDF_Halo_Apply, MDF_Halo_Unapply, MDF_Halo_Load, nullptr, MDF_Halo_ListTextures);
+  Row(32, MDF_OWN(Halo), MDF_Halo_Apply, MDF_Halo_Draw, MDF_Halo_Load, nullptr, MDF_Halo_ListTextures);
   Row(33, MDF_OWN(GizmoSprings), MDF_GizmoSprings_Apply, kEmpty, MDF_GizmoSprings_Load, MDF_GizmoSprings_Reinit,
       nullptr);
   Row(34, MDF_OWN(SpringInstances), MDF_SpringInstances_Apply, kEmpty, MDF_SpringInstances_Load,

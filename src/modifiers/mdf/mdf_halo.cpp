@@ -199,7 +199,7 @@ void MDF_Halo_Apply(MDF_tdst_Modifier* modifier, void*) {
 }
 
 // The modifier's own drawing, right after the owner's.
-void MDF_Halo_Unapply(MDF_tdst_Modifier* modifier, void*) {
+void MDF_Halo_Draw(MDF_tdst_Modifier* modifier, void*) {
   MDF_tdst_Halo* h = Data(modifier);
   GDI_tdst_DisplayData* dd = GDI_gpst_CurrentDisplayData;
   OBJ_tdst_GameObject* owner = modifier->pst_Owner.get();

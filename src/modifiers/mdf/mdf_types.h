@@ -166,5 +166,7 @@ MDF_DECLARE_LOAD(LightBeam) MDF_DECLARE_LISTTEXTURES(LightBeam)
 MDF_DECLARE_CREATE(WaterDisturber) MDF_DECLARE_DESTROY(WaterDisturber) MDF_DECLARE_APPLY(WaterDisturber)
 MDF_DECLARE_UNAPPLY(WaterDisturber) MDF_DECLARE_LOAD(WaterDisturber)
 MDF_DECLARE_CREATE(GeneratorLink) MDF_DECLARE_UNAPPLY(GeneratorLink) MDF_DECLARE_LOAD(GeneratorLink)
-MDF_DECLARE_CREATE(Halo) MDF_DECLARE_DESTROY(Halo) MDF_DECLARE_APPLY(Halo) MDF_DECLARE_UNAPPLY(Halo)
+MDF_DECLARE_CREATE(Halo) MDF_DECLARE_DESTROY(Halo) MDF_DECLARE_APPLY(Halo)
 MDF_DECLARE_LOAD(Halo) MDF_DECLARE_LISTTEXTURES(Halo)
+// The halo's Unapply: its own drawing after the owner's.
+void MDF_Halo_Draw(MDF_tdst_Modifier* modifier, void* argument);

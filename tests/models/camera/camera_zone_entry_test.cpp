@@ -110,6 +110,152 @@ TEST_F(CameraZoneEntry, PreviousZoneWaitsForTheLeastStay) {
   }
 }
 
+// A previous zone that lost the actor leaves the candidates, so that a
+// later candidate of higher priority holding the actor is entered next.
+TEST_F(CameraZoneEntry, PreviousZoneWithoutTheActorDoesNotHideACandidate) {
+  C()->mo_CurrentZone.Set(zones_[0]);
+  Z(0)->mi_Priority = 0;
+  Z(0)->mi_DefaultRelation = 3;
+  C()->mo_PreviousZone.Set(zones_[1]);
+  PlaceBox(zones_[1], {40, 0, 0}, 3.0f);
+  Z(1)->mi_Priority = 9;
+  Z(2)->mi_Priority = 5;
+  C()->mo_ActiveZones[0].Set(zones_[1]);
+  C()->mo_ActiveZones[1].Set(zones_[2]);
+  OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+  Arbitrate();
+  EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[0]);
+  EXPECT_EQ(C()->mo_ActiveZones[0].Get(), nullptr);
+  Arbitrate();
+  EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[2]);
+  EXPECT_EQ(C()->mo_PreviousZone.Get(), zones_[0]);
+}
+
+// The least stay holds back only a return to the previous zone: another
+// zone outranking the current one is entered at once.
+TEST_F(CameraZoneEntry, TheLeastStayHoldsBackOnlyTheReturn) {
+  LeaveZone0ForZone1(3);
+  PlaceBox(zones_[0], {0, 0, 0}, 3.0f);
+  Z(0)->mi_Priority = 0;
+  Z(1)->mi_Priority = 5;
+  Z(0)->mf_MinStayTime = 2.0f;
+  C()->mo_PreviousZone.Set(zones_[2]);
+  C()->mf_ZoneEnterTime = 0.0f;
+  ENG_gf_GameTime = 1.0f;
+  OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+  Arbitrate();
+  EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[1]);
+}
+
+// A candidate left after the switch keeps the arbitration running; only the
+// entry (a cut here) stops it.
+TEST_F(CameraZoneEntry, ACandidateLeftKeepsTheArbitrationRunning) {
+  const struct {
+    i32 relation;
+    bool track3Stopped;
+  } cases[] = {{1, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relation);
+    LeaveZone0ForZone1(c.relation);
+    C()->mo_ActiveZones[0].Set(zones_[2]);
+    C()->mo_ActiveZones[1].Set(zones_[1]);
+    Z(1)->mi_Priority = 5;
+    Z(2)->mi_Priority = 1;
+    C()->mo_PreviousZone.ul_Word = 0;
+    C()->mi_ActiveZonesChanged = 1;
+    C()->mi_ZoneChanged = 0;
+    OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+    Arbitrate();
+    EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[1]);
+    EXPECT_EQ(C()->mo_ActiveZones[0].Get(), zones_[2]);
+    EXPECT_EQ(C()->mo_ActiveZones[1].Get(), nullptr);
+    EXPECT_EQ(C()->mi_ActiveZonesChanged, 1);
+    EXPECT_EQ(CameraTrack(3) == nullptr, c.track3Stopped);
+  }
+}
+
+// After the switch the candidates that no longer hold the actor are dropped.
+TEST_F(CameraZoneEntry, TheSwitchDropsCandidatesWithoutTheActor) {
+  C()->mo_CurrentZone.Set(zones_[0]);
+  Z(0)->mi_Priority = 0;
+  Z(0)->mi_DefaultRelation = 3;
+  for (i32 z : {1, 2, 3}) C()->mo_ActiveZones[z - 1].Set(zones_[z]);
+  Z(1)->mi_Priority = 5;
+  Z(2)->mi_Priority = 1;
+  Z(3)->mi_Priority = 1;
+  PlaceBox(zones_[2], {40, 0, 0}, 3.0f);
+  OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+  Arbitrate();
+  EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[1]);
+  EXPECT_EQ(C()->mo_ActiveZones[0].Get(), nullptr);
+  EXPECT_EQ(C()->mo_ActiveZones[1].Get(), nullptr);
+  EXPECT_EQ(C()->mo_ActiveZones[2].Get(), zones_[3]);
+}
+
+// A blend entry between two standard zones starts at 0; into a zone of
+// another type at the new zone's start value; between two zones of one
+// other type only when their trajectories differ.
+TEST_F(CameraZoneEntry, TheEntryBlendByTheZoneTypes) {
+  const struct {
+    const char* what;
+    i32 left, entered;
+    bool sameTrajectory;
+    Strings blends;
+  } cases[] = {
+      {"standard", CAM_C_ZoneStandard, CAM_C_ZoneStandard, true, {"CAM_Main_StartBlend " + W(camera_) + " 0"}},
+      {"other type", CAM_C_ZoneStandard, CAM_C_ZoneReference, true, {"CAM_Main_StartBlend " + W(camera_) + " 0.25"}},
+      {"same type, other path", CAM_C_ZoneReference, CAM_C_ZoneReference, false,
+       {"CAM_Main_StartBlend " + W(camera_) + " 0.25"}},
+      {"same type, same path", CAM_C_ZoneReference, CAM_C_ZoneReference, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeaveZone0ForZone1(3);
+    Z(0)->mi_ZoneType = c.left;
+    Z(1)->mi_ZoneType = c.entered;
+    Z(1)->mf_EnterBlendStart = 0.25f;
+    Z(0)->mf_TrajMax = 10.0f;
+    Z(1)->mf_TrajMax = c.sameTrajectory ? 10.0f : 12.0f;
+    C()->mo_PreviousZone.ul_Word = 0;
+    C()->mi_ZoneChanged = 0;
+    OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+    calls_.Clear();
+    Arbitrate();
+    EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[1]);
+    EXPECT_EQ(calls_.Named("CAM_Main_StartBlend"), c.blends);
+  }
+}
+
+// In the alternative view, a zone that names the same alternative zone as
+// the one left goes on in the fixed view; zones that name none, or other
+// ones, are a zone change.
+TEST_F(CameraZoneEntry, AlternativeViewGoesOnOnlyIntoTheSameAlternative) {
+  const struct {
+    const char* what;
+    i32 viewMode;
+    i32 alt0, alt1;  // zone index, -1 none
+    bool fixed;
+  } cases[] = {
+      {"same", 2, 2, 2, true},          {"neither has one", 2, -1, -1, false}, {"other", 2, 2, 3, false},
+      {"left one has none", 2, -1, 2, false}, {"new one has none", 2, 2, -1, false}, {"not in that view", 0, 2, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeaveZone0ForZone1(3);
+    Z(0)->mo_AlternativeZone.ul_Word = 0;
+    Z(1)->mo_AlternativeZone.ul_Word = 0;
+    if (c.alt0 >= 0) Z(0)->mo_AlternativeZone.Set(zones_[c.alt0]);
+    if (c.alt1 >= 0) Z(1)->mo_AlternativeZone.Set(zones_[c.alt1]);
+    C()->mi_ViewMode = c.viewMode;
+    C()->mi_ZoneChanged = 0;
+    OnTracks(CAM_C_KeyZoneStandard, CAM_C_KeyZoneArbitration);
+    Arbitrate();
+    EXPECT_EQ(C()->mo_CurrentZone.Get(), zones_[1]);
+    EXPECT_EQ(C()->mi_ZoneChanged, c.fixed ? 0 : 1);
+    EXPECT_EQ(CameraTrack(2) == Function(CAM_C_KeyFixedView), c.fixed);
+  }
+}
+
 // Without an actor, while the manager holds the camera, or after the
 // manager made it enter a zone, the arbitration changes nothing; the last
 // ends its own track.

@@ -1,6 +1,6 @@
 // The sand bird's answers and the companion's small procedures: the hero's
 // interactions with a bird, life and approach answers, the bit helpers,
-// busy, move variant, posture, action rating, reference point, forgetting,
+// busy, walk action, posture, action rating, reference point, forgetting,
 // the fitting of an action item to a time, her props on bone channels, her
 // stand-off when the hero stands on or under her, and her banter with the
 // hero through the voice queue.
@@ -162,7 +162,7 @@ TEST_F(SelunServices, HerAnswersFollowHerState) {
   for (const Variant& c : variants) {
     SetFloat(mf_AlertTime, c.boost);
     i32 out = 0;
-    Selun_GetMoveVariant(companion_, &out);
+    Selun_GetWalkAction(companion_, &out);
     EXPECT_EQ(out, c.variant) << c.boost;
   }
 

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
@@ -24,6 +27,7 @@
 #include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/runtime/small_model_world.h"
 #include "models/enemies/soldier_files.h"
+#include "platform/crt.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
 
@@ -1147,6 +1151,42 @@ TEST_F(SandManFight, ReleaseResumesOrIdles) {
   EXPECT_EQ(notFrozen, 0);
 }
 
+// Released with nothing to resume, a soldier starts its idle action only
+// when it has a word for it; the flags are marked either way.
+TEST_F(SandManFight, ReleaseStartsOnlyAnOwnedIdle) {
+  const struct {
+    const char* name;
+    std::vector<i32> words;
+    i32 started;  // -1: nothing started
+  } cases[] = {
+      {"owned", {0x01000019, 0x02000000}, 0},
+      {"not owned", {0x01000019, 0x01000010}, -1},
+      {"no words", {}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SV::i_ActionWordCount, 0);
+    for (i32 w : c.words) SandMan_fn_RegisterActionWord(soldier_, w);
+    calls_.Clear();
+    Set(SV::b_Frozen, 1);
+    Set(SV::i_ResumeAction, -1);
+    Set(SV::i_ActionFlags, 0);
+    SandMan_fn_Unfreeze(soldier_);
+    EXPECT_EQ(Int(SV::b_Frozen), 0);
+    EXPECT_EQ(Int(SV::b_ActionDone), 1);
+    const auto sets = calls_.Named("SandMan_fn_SetAction");
+    if (c.started == -1) {
+      EXPECT_TRUE(sets.empty());
+    } else {
+      ASSERT_EQ(sets.size(), 1u);
+      const u32 word = static_cast<u32>(std::stoll(sets.back().substr(sets.back().rfind(' ') + 1)));
+      EXPECT_EQ(word & 0xFFFFu, static_cast<u32>(c.started));
+      EXPECT_NE(word & 0x80000000u, 0u);  // forced
+    }
+    EXPECT_EQ(static_cast<u32>(Int(SV::i_ActionFlags)), 0x8000000u);
+  }
+}
+
 // A move order is dropped in a special state and ends once its point lies
 // within 0.15 in x and y (z not compared).
 TEST_F(SandManFight, MoveOrder) {
@@ -1233,6 +1273,70 @@ TEST_F(SandManFight, Spawn) {
   m.i_Type = 550;
   SandMan_fn_OnSpawn(soldier_, &m);
   EXPECT_EQ(Int(SV::i_SpawnModeFlags), 0x403);
+}
+
+// The entry bits of the spawn: 0x8000 on a soldier that can teleport sets
+// its goal point at the goal's x and y, and is dropped on one that cannot;
+// other low bits stay and set nothing; only bits 29 to 31 give a speed.
+TEST_F(SandManFight, SpawnEntryBits) {
+  OBJ_tdst_GameObject* owner = Loose();
+  OBJ_tdst_GameObject* goal = Loose();
+  const Vec goalAt{4, 5, 6};
+  AI_EvalFunc_OBJSetPosition_C(goal, &goalAt);
+  const struct {
+    u32 props;
+    i32 teleport;
+    bool placed;
+    u32 kept;
+    float speed;
+  } cases[] = {{0x8000u, 1, true, 0x8000u, 7.0f},
+               {0x8000u, 0, false, 0u, 7.0f},
+               {0x1u, 1, false, 0x1u, 7.0f},
+               {0x20000001u, 1, false, 0x20000001u, 2.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.props);
+    Set(SV::b_CanTeleport, c.teleport);
+    Set(SV::i_Properties, static_cast<i32>(c.props));
+    SetF(SV::f_EntrySpeed, 7.0f);
+    SetF(SV::f_Disintegrate, 0.0f);
+    SetV(SV::v_GoalPos, {-1, -1, -1});
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = 2;
+    m.i_Type = 550;
+    m.pst_Sender = owner;
+    m.pst_Object = goal;
+    m.f_Float1 = 3.0f;
+    SandMan_fn_OnSpawn(soldier_, &m);
+    EXPECT_EQ(static_cast<u32>(Int(SV::i_Properties)), c.kept);
+    Vec placed{};
+    MOD_GetVector(vars_, SV::v_GoalPos, &placed);
+    EXPECT_EQ(placed.x == 4.0f && placed.y == 5.0f, c.placed);
+    EXPECT_EQ(Float(SV::f_EntrySpeed), c.speed);
+  }
+}
+
+// Each non-empty optional body part entry draws one random integer in
+// [0, 1] (which the script library's draw never answers with 1, so nothing
+// is hidden); an empty entry draws nothing.
+TEST_F(SandManFight, SpawnOptionalPartsDrawOncePerEntry) {
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Id = 2;
+  m.i_Type = 550;
+  const auto draws = [&](std::initializer_list<i32> channels) {
+    u32 at = SV::a_OptionalChannels + 4;
+    for (i32 channel : channels) Set(std::exchange(at, at + 4), channel);
+    plat::SRand(5);
+    SandMan_fn_OnSpawn(soldier_, &m);
+    const i32 next = plat::Rand();
+    plat::SRand(5);
+    for (int k = 0; k < 20; ++k)
+      if (plat::Rand() == next) return k;
+    return -1;
+  };
+  const int none = draws({0, 0, 0, 0, 0});
+  ASSERT_GE(none, 0);
+  EXPECT_EQ(draws({77, 0, 77, 0, 0}), none + 2);
+  EXPECT_EQ(draws({77, 77, 77, 77, 77}), none + 5);
 }
 
 // Stop notifications are only reported: a 558, and a 559 without a 558

@@ -316,7 +316,7 @@ TEST_F(Catch, ASwingingCarrierIsHeldAndToldOfTheCatch) {
   EXPECT_EQ(MOD_GetFloat(pole, SWINGPOLE_C_Bend), 1.0f);
   EXPECT_EQ(MOD_GetFloat(pole, SWINGPOLE_C_Amplitude), 1.0f);
   EXPECT_EQ(MOD_GetFloat(pole, SWINGPOLE_C_Phase), 0.0f);
-  EXPECT_EQ(calls_.Named("SwingPole_EmitAtGrip").size(), 1u);
+  EXPECT_EQ(calls_.Named("SwingPole_EmitEffect").size(), 1u);
   carrier->pst_Behaviour->pst_AIInstance = nullptr;
 }
 

@@ -301,7 +301,7 @@ TEST_F(EdgeSwingCarrier, TheCameraLooksAtTheAxisAndTheCarrierFollows) {
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.x, 0.7f, 1e-5f);
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.y, 0.5f, 1e-5f);
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.z, 0.6f, 1e-5f);
-  EXPECT_EQ(Count("SwingPole_UpdateHang " + std::to_string(plat::PtrToWord(carrier_))), 1u);
+  EXPECT_EQ(Count("SwingPole_BendTowards " + std::to_string(plat::PtrToWord(carrier_))), 1u);
   EXPECT_EQ(Vars()->o_InteractionObject.Get(), carrier_);
 }
 
@@ -321,7 +321,7 @@ TEST_F(EdgeSwingCarrier, LettingGoOrJumpingOffReleasesTheCarrier) {
       Stage(349);
     }
     Step();
-    EXPECT_EQ(Count("SwingPole_Release " + std::to_string(plat::PtrToWord(carrier_))), 1u) << jump;
+    EXPECT_EQ(Count("SwingPole_StartWobble " + std::to_string(plat::PtrToWord(carrier_))), 1u) << jump;
     EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u) << jump;
   }
 }

@@ -689,13 +689,13 @@ TEST_F(HangCarrier, OutsideTheIdleTheCameraFollowsTheCarriersAxis) {
   Place({0.7f, 0.35f, 0});
   Stage(kIdle);
   Step();
-  EXPECT_EQ(Count("SwingPole_UpdateHang"), 0u);
+  EXPECT_EQ(Count("SwingPole_BendTowards"), 0u);
   Stage(kShimmyRight, 0, 1);
   Step();
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.x, 0.7f, 1e-5f);
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.y, 0.5f, 1e-5f);
   EXPECT_NEAR(Vars()->v_CameraFocusPoint.z, 0.6f, 1e-5f);
-  EXPECT_EQ(Count("SwingPole_UpdateHang " + std::to_string(plat::PtrToWord(carrier))), 1u);
+  EXPECT_EQ(Count("SwingPole_BendTowards " + std::to_string(plat::PtrToWord(carrier))), 1u);
 }
 
 TEST_F(HangShimmy, AWallAcrossTheShimmyStopsIt) {

@@ -447,7 +447,7 @@ TEST_F(HoldsCarrier, LettingGoReleasesAHeldSwingPole) {
       Vars()->i_Health = 50;
       Vars()->o_InteractionObject.Set(held);
       hold(hero_);
-      EXPECT_EQ(Count("SwingPole_Release"), held == pole ? 1u : 0u);
+      EXPECT_EQ(Count("SwingPole_StartWobble"), held == pole ? 1u : 0u);
       EXPECT_EQ(Vars()->o_InteractionObject.ul_Word, 0u);
     }
   }

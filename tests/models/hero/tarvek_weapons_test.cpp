@@ -110,7 +110,7 @@ TEST_F(TarvekWeapons, EquippingSwapsTheSwordAndShowsItsKind) {
   Tarvek_fn_SnapSword(hero_, 1, 3);
   OBJ_tdst_GameObject* sword = Loose();
   sword->ul_StatusFlags |= OBJ_C_StatusFlag_NotDisplayed | OBJ_C_StatusFlag_Disabled;
-  Tarvek_EquipSword(hero_, sword, 2);
+  Tarvek_fn_EquipWeapon(hero_, sword, 2);
   // The old sword is hidden and out of the active tables.
   EXPECT_NE(main_->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
   EXPECT_NE(main_->ul_StatusFlags & OBJ_C_StatusFlag_Disabled, 0u);
@@ -130,18 +130,18 @@ TEST_F(TarvekWeapons, EquippingSwapsTheSwordAndShowsItsKind) {
   // Sheathed: onto the display object's bone.
   Tarvek_fn_SnapSword(hero_, 0, 3);
   OBJ_tdst_GameObject* other = Loose();
-  Tarvek_EquipSword(hero_, other, 3);
+  Tarvek_fn_EquipWeapon(hero_, other, 3);
   EXPECT_EQ(Father(other), displayBone_);
   EXPECT_EQ(ActionOf(display_), 3);
 
   // An unknown kind or no object changes nothing.
   for (i32 bad : {4, -1}) {
-    Tarvek_EquipSword(hero_, sword, bad);
+    Tarvek_fn_EquipWeapon(hero_, sword, bad);
     EXPECT_EQ(v->i_WeaponIndex, 3);
     EXPECT_EQ(v->o_MainWeapon.Get(), other);
     EXPECT_EQ(other->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
   }
-  Tarvek_EquipSword(hero_, nullptr, 1);
+  Tarvek_fn_EquipWeapon(hero_, nullptr, 1);
   EXPECT_EQ(v->i_WeaponIndex, 3);
 }
 

@@ -82,7 +82,7 @@ TEST_F(SwingPole, TheGrabTypeSetsTheCoefficients) {
     EXPECT_EQ(MOD_GetFloat(v, SWINGPOLE_C_Phase), c.coefficient < 0.0f ? 7.0f : 0.0f);
     EXPECT_EQ(calls_.Named("AIC_ReportError"),
               c.reported ? Strings{"AIC_ReportError SwingPole : Invalid grab type recieved. " + w} : Strings{});
-    EXPECT_EQ(calls_.Named("SwingPole_EmitAtGrip"), Strings{"SwingPole_EmitAtGrip " + w});
+    EXPECT_EQ(calls_.Named("SwingPole_EmitEffect"), Strings{"SwingPole_EmitEffect " + w});
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(SwingPole, TheBendFollowsTheBody) {
     const V up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJOrientBySight_C(pole_, &kRest, &up);
     const V body{kAt.x + c.offset.x, kAt.y + c.offset.y, kAt.z + c.offset.z};
-    SwingPole_UpdateHang(pole_, &body);
+    SwingPole_BendTowards(pole_, &body);
     EXPECT_FLOAT_EQ(Float(SWINGPOLE_C_Bend), c.bend);
     EXPECT_NEAR(Angle(Sight(), kRest), c.bend * SWINGPOLE_C_MaxBend, 1e-5f);
     if (c.bend == 0.0f) {
@@ -138,11 +138,11 @@ TEST_F(SwingPole, TheBendFollowsTheBody) {
 TEST_F(SwingPole, TheWobbleDiesDownToTheRestSight) {
   LoadPole();
   const V body{kAt.x + 5.0f, kAt.y, kAt.z};
-  for (int i = 0; i < 20; ++i) SwingPole_UpdateHang(pole_, &body);
+  for (int i = 0; i < 20; ++i) SwingPole_BendTowards(pole_, &body);
   MOD_SetFloat(Vars(), SWINGPOLE_C_Phase, 5.0f);
   calls_.Clear();
-  SwingPole_Release(pole_);
-  EXPECT_EQ(calls_.Named("SwingPole_EmitAtGrip").size(), 1u);
+  SwingPole_StartWobble(pole_);
+  EXPECT_EQ(calls_.Named("SwingPole_EmitEffect").size(), 1u);
   EXPECT_EQ(Float(SWINGPOLE_C_Amplitude), 1.0f);
   EXPECT_EQ(Float(SWINGPOLE_C_Phase), 0.0f);
   EXPECT_EQ(Track2(), Function(kWobble));
@@ -179,7 +179,7 @@ TEST_F(SwingPole, TheWobbleDiesDownToTheRestSight) {
 TEST_F(SwingPole, AWobbleAtRestHasNoAxis) {
   LoadPole();
   MOD_SetFloat(Vars(), SWINGPOLE_C_Bend, 1.0f);
-  SwingPole_Release(pole_);
+  SwingPole_StartWobble(pole_);
   for (int frame = 1; frame <= 8; ++frame) {
     SCOPED_TRACE(frame);
     Step();

@@ -444,6 +444,12 @@ int CAM_Main_ZoneArbitration() {
   // 5. Back to the previous zone: only when it holds the actor, after the
   // current zone's least stay.
   if (m && m == v->mo_PreviousZone.Get() && !v->mi_UseZoneHistory) {
+    // A previous zone that lost the actor is the candidate dropped here, not
+    // the current zone: the current zone is as a rule no candidate (the add
+    // refuses it, the entry drops it), and a previous zone left in its slot
+    // would be found first by the priority search on every frame, hiding a
+    // later candidate of higher priority that holds the actor. The manager
+    // offers the zone again once it holds the actor.
     if (Holds(m, actor) != 1) {
       CAM_Main_RemoveObject(camera, m, 0);
       return MOD_C_Done;
@@ -461,9 +467,11 @@ int CAM_Main_ZoneArbitration() {
     v->mo_PreviousZone.Set(h);
     CAM_Main_SetCurrentZone(camera, m);
     OBJ_tdst_GameObject* previous = v->mo_PreviousZone.Get();
+    // The alternative view goes on only when both zones name one alternative
+    // zone; two zones without one are not one view.
     const u32 alternative = offsetof(CAM_Zone_tdst_Vars, mo_AlternativeZone);
-    if (previous && v->mi_ViewMode == kViewAlternative &&
-        MOD_Object(ZoneVar<u32>(previous, alternative)) == MOD_Object(ZoneVar<u32>(m, alternative))) {
+    OBJ_tdst_GameObject* sharedView = previous ? MOD_Object(ZoneVar<u32>(previous, alternative)) : nullptr;
+    if (sharedView && v->mi_ViewMode == kViewAlternative && sharedView == MOD_Object(ZoneVar<u32>(m, alternative))) {
       if (AI_EvalFunc_AITrackIs_C(2, a.shot)) {
         v->mf_PoseBlend = 1.0f;
         i32 done = 0;

@@ -213,7 +213,7 @@ void Selun_FitItemTime(OBJ_tdst_GameObject* object, float seconds);
 // The value with bit n (modulo 32) set or cleared; the value and bit n.
 void Selun_SetBit(OBJ_tdst_GameObject* object, i32 unused, i32* out, i32 value, i32 bit, i32 on);
 void Selun_TestBit(OBJ_tdst_GameObject* object, i32 unused, i32* out, i32 value, i32 bit);
-void Selun_GetMoveVariant(OBJ_tdst_GameObject* companion, i32* out);
+void Selun_GetWalkAction(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_IsHeroInSight(OBJ_tdst_GameObject* companion, i32* out, float range, i32 testSight, float height);
 void Selun_ShowBone10Object(OBJ_tdst_GameObject* object, i32 show);
 void Selun_ShowBoneObjects(OBJ_tdst_GameObject* object, i32 show);

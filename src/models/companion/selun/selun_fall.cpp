@@ -124,7 +124,7 @@ void BackOnTop(OBJ_tdst_GameObject* self, u8* v) {
     move = 5;
   } else if (distance > 3.0f) {
     move = 3;
-    Selun_GetMoveVariant(self, &move);
+    Selun_GetWalkAction(self, &move);
   } else {
     move = IdleAction(self);
   }

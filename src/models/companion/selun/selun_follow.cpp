@@ -62,7 +62,7 @@ i32 IdleAction(OBJ_tdst_GameObject* companion) {
 }
 i32 WalkAction(OBJ_tdst_GameObject* companion) {
   i32 a = 3;
-  Selun_GetMoveVariant(companion, &a);
+  Selun_GetWalkAction(companion, &a);
   return a;
 }
 

@@ -1,6 +1,6 @@
 // The companion's small procedures that other models call: setters of her
 // state, bit helpers, the fitting of an action item to a time, her props on
-// bone channels, her answers (busy, move variant, reference point, action
+// bone channels, her answers (busy, walk action, reference point, action
 // rating, hero in sight), and her banter and comment lines with the hero.
 #include <cmath>
 #include <initializer_list>
@@ -112,7 +112,7 @@ void Selun_TestBit(OBJ_tdst_GameObject* object, i32, i32* out, i32 value, i32 bi
   *out = static_cast<i32>(static_cast<u32>(value) & (1u << (static_cast<u32>(bit) & 31u)));
 }
 
-void Selun_GetMoveVariant(OBJ_tdst_GameObject* companion, i32* out) {
+void Selun_GetWalkAction(OBJ_tdst_GameObject* companion, i32* out) {
   MOD_ProcFrame frame(companion);
   const u8* v = Vars(frame);
   *out = v && Float(v, mf_AlertTime) > 0.0f ? 4 : 3;

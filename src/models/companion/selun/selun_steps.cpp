@@ -318,7 +318,7 @@ void Selun_UseTarget(OBJ_tdst_GameObject* companion, i32* out) {
   if (Runs(target, References().interactive[0])) {
     if (Length(Sub(at, PositionOf(companion))) > 2.0f) return;
     i32 walk = 3;
-    Selun_GetMoveVariant(companion, &walk);
+    Selun_GetWalkAction(companion, &walk);
     SetInt(v, mi_MoveAction, walk);
     AI_EvalFunc_COLSetZDEActivation_C(companion, 0, 1);
     AI_EvalFunc_COLSetCobFlags_C(companion, 0, 255);

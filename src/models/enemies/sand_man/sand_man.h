@@ -288,6 +288,9 @@ void SandMan_fn_SetDisintegrationEnvelope(OBJ_tdst_GameObject* soldier, OBJ_tdst
 void SandMan_fn_SetDisintegrationEnvelopeMin0(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,
                                               float seconds);
 void SandMan_fn_AddSlashElement(OBJ_tdst_GameObject* soldier, i32 direction);
+// The slash element on the solid soldier's holder, or on both sand holders.
+void SandMan_fn_AddSlashElementSolid(OBJ_tdst_GameObject* soldier, i32 kind);
+void SandMan_fn_AddSlashElementSand(OBJ_tdst_GameObject* soldier, i32 kind);
 void SandMan_fn_ArmWound(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_HideStanceFx(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_PlayHitSound(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* victim, i32 bladeKind);

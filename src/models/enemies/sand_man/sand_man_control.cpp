@@ -134,7 +134,10 @@ void SandMan_fn_Unfreeze(OBJ_tdst_GameObject* soldier) {
     i32 alert = 0;
     ActorList_GetValue(sandman::References().actorList, &alert);
     if (!alert) SandMan_fn_IsWaitingOnLink(soldier, &alert);
-    SandMan_fn_StartAction(soldier, alert ? kAlertIdle : 0, 1, 1);
+    // An idle action the soldier has no word for is not started.
+    i32 word = -1;
+    SandMan_fn_GetActionWord(soldier, &word, alert ? kAlertIdle : 0);
+    if (word != -1) SandMan_fn_StartAction(soldier, word, 1, 0);
     if (!(s.Int(i_ActionFlags) & 0x10000)) s.SetInt(i_ActionFlags, 0x8000000);
   } else {
     SandMan_fn_StartAction(soldier, s.Int(i_ResumeAction), 0, 1);

@@ -463,11 +463,19 @@ void SandMan_fn_AddSlashElement(OBJ_tdst_GameObject* soldier, i32 direction) {
   Proc p(soldier);
   const Soldier& s = p.s;
   if (!s.v) return;
-  if (s.Float(f_Disintegrate) == 0.0f) {
-    AddSlash(s, Objects().slash, direction);
-  } else {
-    for (OBJ_tdst_GameObject* holder : Objects().sand) AddSlash(s, holder, direction);
-  }
+  if (s.Float(f_Disintegrate) == 0.0f)
+    SandMan_fn_AddSlashElementSolid(soldier, direction);
+  else
+    SandMan_fn_AddSlashElementSand(soldier, direction);
+}
+void SandMan_fn_AddSlashElementSolid(OBJ_tdst_GameObject* soldier, i32 kind) {
+  Proc p(soldier);
+  if (p.s.v) AddSlash(p.s, Objects().slash, kind);
+}
+void SandMan_fn_AddSlashElementSand(OBJ_tdst_GameObject* soldier, i32 kind) {
+  Proc p(soldier);
+  if (!p.s.v) return;
+  for (OBJ_tdst_GameObject* holder : Objects().sand) AddSlash(p.s, holder, kind);
 }
 void SandMan_fn_GroundParticles(OBJ_tdst_GameObject* soldier, float size, float amount) {
   MOD_LogCall("SandMan_fn_GroundParticles %u %.9g %.9g", W(soldier), size, amount);

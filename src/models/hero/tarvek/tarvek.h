@@ -296,7 +296,7 @@ void Tarvek_fn_UpdateHandPlacement(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_InitExpressionTables(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_InitIdleSequences(OBJ_tdst_GameObject* hero);
 void Tarvek_RestoreProgress(OBJ_tdst_GameObject* hero);
-void Tarvek_EquipSword(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index);
+void Tarvek_fn_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index);
 void Tarvek_UpdateGlowLayer(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_UpdateFlashLayer(OBJ_tdst_GameObject* hero);
 void Tarvek_fn_StepFadeLevel(OBJ_tdst_GameObject* hero);

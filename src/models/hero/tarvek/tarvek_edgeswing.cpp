@@ -35,7 +35,7 @@ SwingRefs g_Swing;
 
 void ReleaseCarrier(Tarvek_tdst_Vars* v) {
   if (OBJ_tdst_GameObject* carrier = Carrier(v, g_Swing.carrierModel)) {
-    SwingPole_Release(carrier);
+    SwingPole_StartWobble(carrier);
     v->o_InteractionObject.Set(nullptr);
   }
 }

@@ -529,7 +529,7 @@ void Tarvek_ProcessGameFlowMessages(OBJ_tdst_GameObject* hero, i32* handled, con
       AI_EvalFunc_DYNSetGravity_C(hero, &kZero);
       DropWhatIsHeld(hero, v);
       const i32 flags = v->mi_SequenceStartFlags;
-      if (flags & 0x40) Tarvek_EquipSword(hero, v->ao_WeaponObjects[0].Get(), 0);
+      if (flags & 0x40) Tarvek_fn_EquipWeapon(hero, v->ao_WeaponObjects[0].Get(), 0);
       ShowSideWeapon(v, !(flags & 1));
       ShowSword(v, !(flags & 2));
       if (flags & 8) Tarvek_fn_SnapSword(hero, 0, 3);

@@ -74,7 +74,7 @@ void FollowCarrier(OBJ_tdst_GameObject* hero, const Tarvek_tdst_Vars* v, OBJ_tds
   focus.z -= HangOffsetWorld(hero, v).z;
   Tarvek_fn_SetCameraFocusPoint(hero, &focus);
   const V body = Position(v->o_BodyVisual.Get());
-  SwingPole_UpdateHang(carrier, &body);
+  SwingPole_BendTowards(carrier, &body);
 }
 
 V OntoEdgeLine(OBJ_tdst_GameObject* hero, const V& point, const Edge& e) {

@@ -61,7 +61,7 @@ void Fall(OBJ_tdst_GameObject* hero, i32 action, i32 transition = kNoAction, i32
 
 // A held swing pole is told it is let go; nothing is held afterwards.
 void ReleaseHeld(Tarvek_tdst_Vars* v, const HoldRefs& r) {
-  if (OBJ_tdst_GameObject* pole = Carrier(v, r.swingPole)) SwingPole_Release(pole);
+  if (OBJ_tdst_GameObject* pole = Carrier(v, r.swingPole)) SwingPole_StartWobble(pole);
   v->o_InteractionObject.Set(nullptr);
 }
 

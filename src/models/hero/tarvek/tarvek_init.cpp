@@ -246,7 +246,7 @@ int Tarvek_InitTracks() {
     }
   }
 
-  Tarvek_EquipSword(hero, v->o_MainWeapon.Get(), v->i_WeaponIndex);
+  Tarvek_fn_EquipWeapon(hero, v->o_MainWeapon.Get(), v->i_WeaponIndex);
 
   if (OBJ_tdst_GameObject* o = Obj(r.channel2Object)) {
     Attach(o, AI_EvalFunc_ANIGetBoneByChannel_C(hero, 2));

@@ -14,7 +14,7 @@ u32 W(const void* p) { return plat::PtrToWord(p); }
 // A kind outside 0-3 is reported and changes nothing.
 void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind) {
   MOD_LogCall("Tarvek_EquipWeapon %u %u %d", W(hero), W(weapon), kind);
-  Tarvek_EquipSword(hero, weapon, kind);
+  Tarvek_fn_EquipWeapon(hero, weapon, kind);
 }
 
 void Tarvek_GetWeaponKind(OBJ_tdst_GameObject* hero, i32* out) {

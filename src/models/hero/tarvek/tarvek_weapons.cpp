@@ -126,7 +126,7 @@ void Tarvek_fn_SnapSword(OBJ_tdst_GameObject* hero, i32 draw, i32 which) {
   }
 }
 
-void Tarvek_EquipSword(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index) {
+void Tarvek_fn_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sword, i32 index) {
   g_refs.Resolve();
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());

@@ -234,9 +234,13 @@ void DialogueSequencer_31_ChannelSwitch(OBJ_tdst_GameObject* object, i32 channel
 }
 
 void DialogueSequencer_31_OneShot(OBJ_tdst_GameObject* object, i32 n) {
+  if (n == 0) DialogueSequencer_31_OneShot0(object);
+}
+
+void DialogueSequencer_31_OneShot0(OBJ_tdst_GameObject* object) {
   MOD_ProcFrame frame(object);
   const u8* v = Vars(frame.Instance());
-  if (!v || n != 0) return;
+  if (!v) return;
   DLGSEQ_Say(MOD_GetObjectWord(v, DLGSEQ31_C_Hero), 310201, 0, 1.0f);
 }
 

@@ -36,5 +36,7 @@ int DialogueSequencer_31_Store();
 // Procedures on the sequencer object.
 void DialogueSequencer_31_ChannelSwitch(OBJ_tdst_GameObject* object, i32 channel, i32 on);
 void DialogueSequencer_31_OneShot(OBJ_tdst_GameObject* object, i32 n);
+// One-shot 0: the hero's line.
+void DialogueSequencer_31_OneShot0(OBJ_tdst_GameObject* object);
 void DialogueSequencer_31_StoreState(OBJ_tdst_GameObject* object);
 void DialogueSequencer_31_RestoreState(OBJ_tdst_GameObject* object);

@@ -5,7 +5,7 @@
 namespace {
 
 const MOD_tdst_LinkRow kRows[] = {
-    {84, IOCOMPSCR_C_ActivateKey, false, MOD_Native<AIC_InitMessagesPriority100>,
+    {84, IOCOMPSCR_C_ActivateKey, false, MOD_Native<Shared_ActivateMessagesPriority100>,
      "Shared_ActivateMessagesPriority100"},
     {85, IOCOMPSCR_C_InitKey, false, MOD_Native<IO_CompanionScript_fn_Init>, "IO_CompanionScript_fn_Init"},
     {86, IOCOMPSCR_C_ExitKey, false, MOD_Native<IO_CompanionScript_fn_Exit>, "IO_CompanionScript_fn_Exit"},

@@ -64,6 +64,11 @@ void MatrixLayout_RemoveActor(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* a
 void MatrixLayout_GetTargetIndex(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* target, i32* out);
 void MatrixLayout_CountActorsNearTarget(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* target, i32* out);
 void MatrixLayout_ShowSlots(OBJ_tdst_GameObject* owner, i32 targetIndex, i32 layoutIndex, MATH_tdst_Vector* out);
+// One slot of the layout handed to the (empty) debug display in the colour:
+// mode 0 with the segment to the outer distance, mode 1 with a marker at
+// half of it.
+void MatrixLayout_GetSlotPosition(OBJ_tdst_GameObject* owner, i32 targetIndex, i32 layoutIndex, i32 slot, u32 colour,
+                                  i32 mode);
 void MatrixLayout_SendToSlotActors(OBJ_tdst_GameObject* owner, i32 targetIndex, const AI_tdst_Message* message);
 void MatrixLayout_CountFreeSlotsForActor(OBJ_tdst_GameObject* owner, OBJ_tdst_GameObject* target,
                                          OBJ_tdst_GameObject* actor, i32* out);

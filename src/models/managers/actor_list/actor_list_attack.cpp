@@ -365,11 +365,8 @@ void ActorList_UpdateLayouts(OBJ_tdst_GameObject* list, i32 served) {
       const float lease = word == h.Excluded() ? 1.0f : 5.0f;
       if (Elapsed(h.SlotTime(s, t), lease)) FreeSlot(h, s, t);
     }
-    if (h.Int(MATRIXLAYOUT_C_LayoutDebug)) {
-      V shown;
-      MatrixLayout_ShowSlots(list, t, 0, &shown);
-      MOD_Report(0xff0000ffu);
-    }
+    if (h.Int(MATRIXLAYOUT_C_LayoutDebug))
+      for (i32 s = 0; s < h.SlotCount(t); ++s) MatrixLayout_GetSlotPosition(list, t, 0, s, 0xff0000ffu, 0);
   }
   MatrixLayout_SetActorCellsBlocked(list, 1, 1);
 }

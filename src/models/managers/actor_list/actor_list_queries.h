@@ -33,3 +33,7 @@ void ActorList_GetFastSpawn(OBJ_tdst_GameObject* object, i32* out);
 void ActorList_GetEngagedActor(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
 // 1 when the engagement is on and the engaged actor is the main actor.
 void ActorList_IsEngagedWithHero(OBJ_tdst_GameObject* manager, i32* out);
+// The same question under the name the soldiers and the hints ask it by.
+inline void ActorModels_IsTargetingHero(OBJ_tdst_GameObject* manager, i32* out) {
+  ActorList_IsEngagedWithHero(manager, out);
+}

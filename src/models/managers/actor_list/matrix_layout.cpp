@@ -69,6 +69,7 @@ V PositionOf(OBJ_tdst_GameObject* o) {
 }
 
 bool IsNull(const V& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+V Along(const V& from, const V& d, float k) { return V{from.x + k * d.x, from.y + k * d.y, from.z + k * d.z}; }
 
 // The index of the (resolved) target among the two stored targets, the
 // words compared as stored; -1 when null or not there.
@@ -150,10 +151,32 @@ void MatrixLayout_ShowSlots(OBJ_tdst_GameObject* owner, i32 targetIndex, i32 lay
   if (!target) return;
   const V at = PositionOf(target);
   for (i32 s = 0; s < v.SlotCount(targetIndex); ++s) {
-    const V& d = v.Direction(s, targetIndex);
-    const float r = v.SlotDistance(targetIndex);
-    *out = V{at.x + r * d.x, at.y + r * d.y, at.z + r * d.z};
+    *out = Along(at, v.Direction(s, targetIndex), v.SlotDistance(targetIndex));
     MOD_Report(out, 0);  // the slot drawn in display mode 0
+  }
+}
+
+void MatrixLayout_GetSlotPosition(OBJ_tdst_GameObject* owner, i32 targetIndex, i32 layoutIndex, i32 slot, u32 colour,
+                                  i32 mode) {
+  MOD_ProcFrame frame(owner);
+  u8* base = matrixlayout::OwnerVars(frame);
+  if (!base || targetIndex < 0 || targetIndex >= MATRIXLAYOUT_C_NbTargets || layoutIndex != 0 || slot < 0 ||
+      slot >= MATRIXLAYOUT_C_NbSlots)
+    return;
+  Vars v(base);
+  OBJ_tdst_GameObject* target = Resolve(v.Target(targetIndex));
+  if (!target) return;
+  const V at = PositionOf(target);
+  const V& d = v.Direction(slot, targetIndex);
+  const V p = Along(at, d, v.SlotDistance(targetIndex));
+  // Mode 0 draws the segment out to the layout's outer distance, mode 1 a
+  // marker half way out.
+  if (mode == 0) {
+    const V outer = Along(at, d, v.Depth(targetIndex));
+    MOD_Report(&p, &outer, colour);
+  } else if (mode == 1) {
+    const V half = Along(at, d, 0.5f * v.Depth(targetIndex));
+    MOD_Report(&p, &half, 0.1f, colour);
   }
 }
 

@@ -103,7 +103,7 @@ void Toggle(const Ctx& c, u32 at, i32 text) {
 }
 
 // One map item: an item and its text element at byte 1756 + 4 * index.
-i32 CreateMapItem(const Ctx& c, i32 page, i32 index, i32 entry) {
+i32 MainMenu_CreateMapItem(const Ctx& c, i32 page, i32 index, i32 entry) {
   MOD_LogCall("MainMenu_CreateMapItem %d", index);
   // The map names are strings of the variables file, which the layout does
   // not hold: the item shows the map's number.
@@ -128,7 +128,7 @@ i32 CreateMapItem(const Ctx& c, i32 page, i32 index, i32 entry) {
 
 // The map list: pages named "LoadGame" of 30 maps each; up and down go
 // through a column, left and right between the columns, wrapping.
-void CreateMapListPage(const Ctx& c, i32 header) {
+void MainMenu_CreateMapListPage(const Ctx& c, i32 header) {
   MOD_LogCall("MainMenu_CreateMapListPage");
   const AI_tdst_TextRef headerText = Text(c, header);
   const i32 back = MenuWord(c, menus::kBack), next = MenuWord(c, kButton1);
@@ -159,7 +159,7 @@ void CreateMapListPage(const Ctx& c, i32 header) {
       AI_EvalFunc_MNUPageAddAction_C(previous, call);
     }
     const i32 count = more ? kMapsPerPage : kMaps - first;
-    for (i32 i = 0; i < count; ++i) CreateMapItem(c, page, first + i, i);
+    for (i32 i = 0; i < count; ++i) MainMenu_CreateMapItem(c, page, first + i, i);
     // Go-to actions within the page, wrapping inside each column.
     for (i32 i = 0; i < count; ++i) {
       const i32 column = i / kMapsPerColumn, row = i % kMapsPerColumn;
@@ -234,7 +234,7 @@ int MainMenu_fn_CreateLoadPages() {
     Toggle(c, at, 15 + static_cast<i32>((at - kVideoItems) / 4));
   Menus_LinkPageItems(c.menu, c.selfRef);
   Var(c, kVideoPage) = AI_EvalFunc_MNUPageCreate_C(c.self, "");
-  CreateMapListPage(c, 8);
+  MainMenu_CreateMapListPage(c, 8);
   return MOD_C_Done;
 }
 

@@ -213,6 +213,12 @@ MATH_tdst_Vector Above(MATH_tdst_Vector at, float dz) {
   return at;
 }
 
+// A spawn procedure's one copy, of source number i into the slot.
+void SpawnOne(OBJ_tdst_GameObject* self, u32 slot, i32 i, const MATH_tdst_Vector* at) {
+  MOD_ProcFrame frame(self);
+  if (u8* v = VarsOf(self, frame)) Spawn(View{v}, slot, R().sources[i], *at);
+}
+
 // The build-up's step: the thresholds of the spawns and the steps passed in
 // the same turn.
 struct BuildRow {
@@ -224,22 +230,16 @@ constexpr BuildRow kBuild[] = {{1, 0.15f, 21}, {21, 0.2f, 4}, {4, 0.4f, 7}, {7, 
                                {13, 1.0f, 17}};
 constexpr i32 kBuilt = 17;
 
-void BuildStage(OBJ_tdst_GameObject* self, const View& s, i32 step, const MATH_tdst_Vector& at) {
-  const Refs& r = R();
+void BuildStage(OBJ_tdst_GameObject* self, i32 step, const MATH_tdst_Vector& at) {
   switch (step) {
-    case 1:
-      if (s.Word(kSandEffect) == 0) s.SetFloat(kEffectStart, AI_EvalFunc_TIMEGet_C());
-      Spawn(s, kSandEffect, r.sources[0], Above(at, 0.1501f));
-      break;
-    case 21: Spawn(s, kStageB, r.sources[1], at); break;
-    case 4: Spawn(s, kStageC, r.sources[2], at); break;
-    case 7: Spawn(s, kStageD, r.sources[3], at); break;
-    case 10: Spawn(s, kStageE, r.sources[4], at); break;
+    case 1: SandVision_SpawnSandEffect(self, &at); break;
+    case 21: SandVision_SpawnStageB(self, &at); break;
+    case 4: SandVision_SpawnStageC(self, &at); break;
+    case 7: SandVision_SpawnStageD(self, &at); break;
+    case 10: SandVision_SpawnStageE(self, &at); break;
     case 13:
-      Spawn(s, kStageF1, r.sources[5], at);
-      Spawn(s, kStageF2, r.sources[6], Above(at, 3.0f));
-      Spawn(s, kStageF3, r.sources[7], at);
-      AI_EvalFunc_SNDPlay_C(self, 2, r.sound);
+      SandVision_SpawnStageF(self, &at);
+      AI_EvalFunc_SNDPlay_C(self, 2, R().sound);
       break;
     default: break;
   }
@@ -255,7 +255,7 @@ bool BuildUp(OBJ_tdst_GameObject* self, const View& s) {
   for (const BuildRow& row : kBuild) {
     if (step != row.step) continue;
     if (!(progress >= row.threshold)) break;
-    BuildStage(self, s, step, at);
+    BuildStage(self, step, at);
     step = row.next;
   }
   // Steps between the thresholds are passed in the same turn.
@@ -624,6 +624,33 @@ void SandVision_IsHeroInside(OBJ_tdst_GameObject* self, i32* out) {
   i32 free = 0;
   if (hero && AI_EvalFunc_COLIsInBV_C(self, hero)) Tarvek_CanBeInterrupted(hero, &free);
   *out = free == 1 ? 1 : 0;
+}
+
+void SandVision_SpawnSandEffect(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position) {
+  MOD_ProcFrame frame(self);
+  u8* v = VarsOf(self, frame);
+  if (!v) return;
+  const View s{v};
+  if (s.Word(kSandEffect) == 0) s.SetFloat(kEffectStart, AI_EvalFunc_TIMEGet_C());
+  Spawn(s, kSandEffect, R().sources[0], Above(*position, 0.1501f));
+}
+void SandVision_SpawnStageB(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position) {
+  SpawnOne(self, kStageB, 1, position);
+}
+void SandVision_SpawnStageC(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position) {
+  SpawnOne(self, kStageC, 2, position);
+}
+void SandVision_SpawnStageD(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position) {
+  SpawnOne(self, kStageD, 3, position);
+}
+void SandVision_SpawnStageE(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position) {
+  SpawnOne(self, kStageE, 4, position);
+}
+void SandVision_SpawnStageF(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position) {
+  const MATH_tdst_Vector above = Above(*position, 3.0f);
+  SpawnOne(self, kStageF1, 5, position);
+  SpawnOne(self, kStageF2, 6, &above);
+  SpawnOne(self, kStageF3, 7, position);
 }
 
 void SandVision_TriggerCheckpoint(OBJ_tdst_GameObject* self) {

@@ -5,6 +5,7 @@
 // with two sets of scripted paths around it. Its state is kept in the
 // factory under its owner key.
 #pragma once
+#include "base/math/math.h"
 #include "models/runtime/models.h"
 #include "platform/types.h"
 
@@ -61,3 +62,13 @@ void SandVision_RunPathsB(OBJ_tdst_GameObject* self, i32* out);
 // ends the destruction with that answer, else tracks 0 and 2 stop.
 u32 SandVision_DestroySpawned(OBJ_tdst_GameObject* self);
 void SandVision_UpdateSandEffect(OBJ_tdst_GameObject* self);
+// The build-up's spawns at the position: each copies its source into its
+// empty slot(s) and leaves a filled one alone; the sand effect goes 0.1501
+// above and starts its clock, stage F makes three copies, the second 3.0
+// above.
+void SandVision_SpawnSandEffect(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position);
+void SandVision_SpawnStageB(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position);
+void SandVision_SpawnStageC(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position);
+void SandVision_SpawnStageD(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position);
+void SandVision_SpawnStageE(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position);
+void SandVision_SpawnStageF(OBJ_tdst_GameObject* self, const MATH_tdst_Vector* position);

@@ -92,8 +92,8 @@ int SwingPole_fn_Wobble() {
 // ---------------------------------------------------------------------------
 // Procedures
 
-void SwingPole_UpdateHang(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* position) {
-  MOD_LogCall("SwingPole_UpdateHang %u %.9g %.9g %.9g", plat::PtrToWord(pole), position->x, position->y,
+void SwingPole_BendTowards(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* position) {
+  MOD_LogCall("SwingPole_BendTowards %u %.9g %.9g %.9g", plat::PtrToWord(pole), position->x, position->y,
               position->z);
   MOD_ProcFrame frame(pole);
   u8* v = Vars(frame.Instance());
@@ -120,9 +120,9 @@ void SwingPole_UpdateHang(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* pos
   AI_EvalFunc_OBJOrientBySight_C(pole, &s2, &kUp);
 }
 
-void SwingPole_Release(OBJ_tdst_GameObject* pole) {
-  MOD_LogCall("SwingPole_Release %u", plat::PtrToWord(pole));
-  SwingPole_EmitAtGrip(pole);
+void SwingPole_StartWobble(OBJ_tdst_GameObject* pole) {
+  MOD_LogCall("SwingPole_StartWobble %u", plat::PtrToWord(pole));
+  SwingPole_EmitEffect(pole);
   MOD_ProcFrame frame(pole);
   u8* v = Vars(frame.Instance());
   if (!v) return;
@@ -134,8 +134,8 @@ void SwingPole_Release(OBJ_tdst_GameObject* pole) {
   AI_EvalFunc_AITrackChange_C(2, MOD_FunctionOfKey<kWobbleKey>());
 }
 
-void SwingPole_EmitAtGrip(OBJ_tdst_GameObject* pole) {
-  MOD_LogCall("SwingPole_EmitAtGrip %u", plat::PtrToWord(pole));
+void SwingPole_EmitEffect(OBJ_tdst_GameObject* pole) {
+  MOD_LogCall("SwingPole_EmitEffect %u", plat::PtrToWord(pole));
   MOD_ProcFrame frame(pole);
   if (!pole) return;
   MATH_tdst_Vector p, s;
@@ -161,5 +161,5 @@ void SwingPole_SetGrabType(OBJ_tdst_GameObject* pole, i32 type) {
       }
     }
   }
-  SwingPole_EmitAtGrip(pole);
+  SwingPole_EmitEffect(pole);
 }

@@ -25,13 +25,13 @@ int SwingPole_fn_Init();    // the rest sight, type flags 0x4010
 int SwingPole_fn_Wobble();  // track 2: the damped wobble, ends itself at amplitude 0
 
 // One frame of bending towards the hanging hero's body at position.
-void SwingPole_UpdateHang(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* position);
+void SwingPole_BendTowards(OBJ_tdst_GameObject* pole, const MATH_tdst_Vector* position);
 // The hero lets go: the puff, then a full wobble from the current sight on
 // track 2.
-void SwingPole_Release(OBJ_tdst_GameObject* pole);
+void SwingPole_StartWobble(OBJ_tdst_GameObject* pole);
 
 // The hero grabs the pole: types 0 and 1 at rest, 2 full swing (any other
 // type is reported and changes nothing); the grip puff follows in any case.
 void SwingPole_SetGrabType(OBJ_tdst_GameObject* pole, i32 type);
 // One element of the emitter's graphic object just ahead of the pole.
-void SwingPole_EmitAtGrip(OBJ_tdst_GameObject* pole);
+void SwingPole_EmitEffect(OBJ_tdst_GameObject* pole);
