@@ -7,7 +7,7 @@
 
 #include "ai/ai_writer.h"
 #include "col/col_writer.h"
-#include "demo/demo_parts.h"
+#include "demo/demo_builders.h"
 #include "demo/demo_soldier.h"
 #include "demo/demo_sound.h"
 #include "gao/gao_writer.h"
