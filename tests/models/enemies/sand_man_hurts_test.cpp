@@ -359,6 +359,45 @@ TEST_F(SandManHurts, ThroughTheMessageLoop) {
   EXPECT_EQ(calls_.Named("SandMan_fn_AddSlashElement"), Strings{"SandMan_fn_AddSlashElement " + S() + " 3"});
 }
 
+// A blow of the hero starts the reaction the soldier's own action table
+// gives: with the last life point gone and a reserve left, the fall forwards
+// (124) for a blow from ahead of its facing, backwards (125) from behind;
+// with life left, the guard reaction (126) once the engagements reach the
+// count the soldier guards after, else the hurt from ahead (24) or behind
+// (23).
+TEST_F(SandManHurts, TheHerosBlowStartsTheReactionOfTheTable) {
+  const struct {
+    const char* name;
+    i32 life, reserve, after, engaged;
+    float facing;
+    i32 played;
+  } cases[] = {
+      {"last point, from ahead", 1, 2, 0, 0, 1.0f, 124},
+      {"last point, from behind", 1, 2, 0, 0, -1.0f, 125},
+      {"last point, no reserve, from behind", 1, 0, 0, 0, -1.0f, 125},
+      {"life left, guard count reached", 5, 0, 1, 1, 1.0f, 126},
+      {"life left, guard count reached, from behind", 5, 0, 2, 3, -1.0f, 126},
+      {"life left, below the guard count", 5, 0, 2, 1, 1.0f, 24},
+      {"life left, never guards", 5, 0, 0, 4, -1.0f, 23},
+  };
+  for (i32 a : {124, 125, 126}) KitAction(a);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play(0);
+    Set(SV::i_SpecialState, 0);
+    Set(SV::b_HitsCostLife, 1);
+    Set(SV::i_Life, c.life);
+    Set(SV::i_LifeReserve, c.reserve);
+    Set(SV::i_GuardAfterEngages, c.after);
+    Set(SV::i_EngageCount, c.engaged);
+    Set(SV::o_Target, Ref(main_));
+    SetV(SV::v_FromTargetDir, Vec{0.0f, 1.0f, 0.0f});
+    SetV(SV::v_Sight, Vec{0.0f, c.facing, 0.0f});
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(3))), 1);
+    EXPECT_EQ(Playing(), c.played);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The soldier's own hit
 

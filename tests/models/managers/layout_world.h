@@ -16,12 +16,14 @@
 #include "grid/grid_writer.h"
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/navigation/navigation.h"
+#include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/runtime/small_model_world.h"
 
 namespace layouttest {
 
 using V = MATH_tdst_Vector;
 constexpr u32 kGrid = 0x6E300100u;
+constexpr u32 kSoldierModel = 0x320007afu;
 constexpr u32 kOtherVars = 0x6E300200u, kOtherInstance = 0x6E300201u;
 
 class LayoutWorld : public smalltest::SmallModelWorld {
@@ -40,9 +42,11 @@ class LayoutWorld : public smalltest::SmallModelWorld {
       if (otherModel) {
         aitool::Vars v;
         std::string error;
-        // The navigation model keeps its own variables (a node's kind).
+        // The navigation model keeps its own variables (a node's kind), the
+        // soldier's model its own.
         const std::vector<aitool::LayoutVar> layout =
             otherModel == NAVIGATION_C_ModelKey ? aitool::ModelLayout(NAVIGATION_gst_Model, {})
+            : otherModel == kSoldierModel       ? aitool::ModelLayout(SANDMAN_gst_Model, {})
                                                 : std::vector<aitool::LayoutVar>{{"word", 0, 33, {}, {}}};
         EXPECT_TRUE(aitool::LayoutVars(layout, &v, &error)) << error;
         b.AddFile(kOtherVars, aitool::VarsFile(v));

@@ -29,16 +29,4 @@ void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject*
 void Network_GetLinkFlags(OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to, i32* out) {
   *out = static_cast<i32>(PLAT_PendingCall(0, "Network_GetLinkFlags %u %u", W(from), W(to)));
 }
-void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float a, float b) {
-  PLAT_PendingCall(0, "SandMan_fn_PushBack %u %.9g %.9g %.9g %.9g %.9g", W(soldier), direction->x, direction->y,
-                   direction->z, a, b);
-}
 
-// The spawner's calls on its generated soldiers, not built yet: no effect.
-#include "models/managers/spawner/spawner.h"
-void FirstEnemy_Release(OBJ_tdst_GameObject* enemy) {
-  PLAT_PendingCall(0, "FirstEnemy_Release %u", plat::PtrToWord(enemy));
-}
-void FirstEnemy_SetRules(OBJ_tdst_GameObject* enemy, i32 a, i32 b) {
-  PLAT_PendingCall(0, "FirstEnemy_SetRules %u %d %d", plat::PtrToWord(enemy), a, b);
-}

@@ -34,6 +34,11 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out);
 // 84, 96, 122).
 void ActorModels_IsHurtReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
 void ActorModels_IsLockedReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
+// 1 when the second life counter holds at least 1.
+void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out);
+// The fall backwards (125) when the hit comes against the facing, else the
+// fall forwards (124), as the action table gives it (-1 unregistered).
+void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out);
 
 // ---------------------------------------------------------------------------
 // Action words (number in bits 0-15, priority in bits 16-19, handling flags
@@ -315,8 +320,6 @@ void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH
 void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed);
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier);
-// The push-back reaction: the soldier pushed along the direction.
-void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float a, float b);
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,

@@ -15,6 +15,7 @@
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/enemies/sand_man/sand_man.h"
 #include "models/runtime/call_log.h"
 
 using actorlist::Hub;
@@ -442,7 +443,7 @@ void ActorList_FindWaveLeader(OBJ_tdst_GameObject* list, i32* out) {
     OBJ_tdst_GameObject* holder = Resolve(word);
     if (!holder || word == h.Excluded() || !ActiveInWorld(holder) || !RunsFirstEnemy(holder)) continue;
     i32 leads = 0;
-    FirstEnemy_IsWaveLeader(holder, &leads);
+    SandMan_fn_IsRetreatLimitReached(holder, &leads);
     if (leads) {
       *out = s;
       return;
@@ -617,7 +618,7 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
           return;
         }
         i32 r = 0;
-        FirstEnemy_IsWaveReady(holder, &r);
+        SandMan_fn_IsReadyForOrderedAttack(holder, &r);
         if (!r) ready = false;
       }
       if (ready) state = 1;
@@ -637,8 +638,8 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
       const i32 strike = (action == 220 || action == 230) ? 64 : 32;
       OBJ_tdst_GameObject* holder = Holder(slot);
       if (RunsFirstEnemy(holder) && ActiveInWorld(holder)) {
-        FirstEnemy_PrepareStrike(holder);
-        FirstEnemy_Strike(holder, strike);
+        SandMan_fn_ResetOrderedAttack(holder);
+        SandMan_fn_StartOrderedAttack(holder, strike);
       } else {
         AIC_ReportError("NOT supported", holder);
         AIC_ReportError("AI Error: Actor Type NOT supported");
@@ -652,12 +653,12 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
       OBJ_tdst_GameObject* holder = Holder(slot);
       if (holder && ActiveInWorld(holder) && RunsFirstEnemy(holder)) {
         i32 going = 0;
-        FirstEnemy_IsStrikeGoingOn(holder, &going);
+        SandMan_fn_IsOrderedAttackStarted(holder, &going);
         if (going) return;
       }
       if (!holder || ActiveInWorld(holder)) return End();
       i32 goOn = 0;
-      FirstEnemy_CanWaveGoOn(holder, &goOn);
+      SandMan_fn_IsOrderedAttackDone(holder, &goOn);
       if (!goOn) return End();
       state = h.I(ACTORLIST_C_WaveAttacks) < n ? 1 : 3;
       return;
@@ -668,7 +669,7 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
         if (slot < 0) slot += n;
       }
       OBJ_tdst_GameObject* holder = Holder(slot);
-      if (ActiveInWorld(holder)) FirstEnemy_EndWave(holder);
+      if (ActiveInWorld(holder)) SandMan_fn_ClearRetreatCount(holder);
       return End();
     }
     default:

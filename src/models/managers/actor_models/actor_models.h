@@ -21,11 +21,6 @@ void ActorModels_HeroInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
 void ActorModels_GetInteraction(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* actor, i32* out);
 // The dispatcher's busy word (0 when free).
 void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out);
-// An actor's stored grid cell blocked (value 32) or given back its saved
-// value; the actor as its reference word (codes 1 and 2 stand for the actor
-// slots).
-void ActorModels_BlockGridCell(u32 actor);
-void ActorModels_RestoreGridCell(u32 actor);
 // A point inside an area node's radius at least 2.5 from the position,
 // (0, 0, 0) when none is found.
 void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tdst_Vector* position,
@@ -33,15 +28,6 @@ void ActorModels_FindPointInNodeRadius(OBJ_tdst_GameObject* node, const MATH_tds
 // The nearest object suitable for the actor within the range (null none).
 void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
                                        OBJ_tdst_GameObject** out);
-
-// The enemy models' order and reaction procedures (on the actor itself; the
-// answers are action words, -1 for none, unless said otherwise).
-void ActorModels_GetOrderKind(OBJ_tdst_GameObject* actor, i32 requested, i32* out);  // 0: refused
-void ActorModels_BuildAttackOrder(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* target, AI_tdst_Message* out);
-void ActorModels_GetReactionAction(OBJ_tdst_GameObject* actor, i32 code, i32* out);
-void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_IsHurtThresholdReached(OBJ_tdst_GameObject* actor, i32* out);
-void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out);
 // Switches the actor models' fast-forward state on or off.
 void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on);
 // 1 when the actor's interaction state differs from the value (0 for an
@@ -87,13 +73,5 @@ void Vizier_Boss_GetActionState(OBJ_tdst_GameObject* boss, i32* out);
 void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* out, i32 kind);
 void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out);
 void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out);
-// The enemy models' answers to the combat hub: fighting (the second model),
-// wave leading and readiness, the wave strike and its end.
+// The second enemy model's answer to the combat hub: whether it fights.
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_IsWaveReady(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_PrepareStrike(OBJ_tdst_GameObject* enemy);
-void FirstEnemy_Strike(OBJ_tdst_GameObject* enemy, i32 flag);
-void FirstEnemy_IsStrikeGoingOn(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_CanWaveGoOn(OBJ_tdst_GameObject* enemy, i32* out);
-void FirstEnemy_EndWave(OBJ_tdst_GameObject* enemy);
