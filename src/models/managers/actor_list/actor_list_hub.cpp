@@ -16,6 +16,7 @@
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/call_log.h"
 #include "models/managers/global/global.h"
+#include "models/enemies/sand_bird/sand_bird.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/companion/selun/selun.h"
 #include "models/hero/tarvek/tarvek.h"
@@ -266,7 +267,7 @@ void ActorList_IsAnyAttackerFighting(OBJ_tdst_GameObject* list, i32* out) {
     if (r.firstEnemy && AI_EvalFunc_AIHasModel_C(a, r.firstEnemy))
       SandMan_fn_MayApproachTarget(a, &answer);
     else if (r.secondEnemy && AI_EvalFunc_AIHasModel_C(a, r.secondEnemy))
-      SecondEnemy_IsFighting(a, &answer);
+      SandBird_fn_MayApproachTarget(a, &answer);
     if (answer != 0) {
       *out = answer;
       return;

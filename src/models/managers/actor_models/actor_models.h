@@ -73,5 +73,4 @@ void Vizier_Boss_GetActionState(OBJ_tdst_GameObject* boss, i32* out);
 void Vizier_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject* boss, i32* out, i32 kind);
 void Vizier_HandleMessage(OBJ_tdst_GameObject* vizier, const AI_tdst_Message* message, i32* out);
 void Vizier_Boss_HandleMessage(OBJ_tdst_GameObject* boss, const AI_tdst_Message* message, i32* out);
-// The second enemy model's answer to the combat hub: whether it fights.
-void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out);
+
