@@ -21,6 +21,7 @@
 #include "models/companion/selun/selun.h"
 #include "models/companion/selun_order_trigger/selun_order_trigger.h"
 #include "models/runtime/small_model_world.h"
+#include "models/enemies/soldier_files.h"
 
 namespace companiontest {
 
@@ -98,6 +99,8 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       add(SANDBIRD_gst_Model, kBirdVars, kBirdModel, kBirdInstance, 1);
       add(kHeroLayout, kHeroVars, kHeroModel, kHeroInstance, 1);
       add(kUsedLayout, kInteractiveVars, kInteractiveModel, kInteractiveInstance, 1);
+      // A combat hub, for tests whose actor list keeps its variables.
+      soldiertest::WriteHub(b);
     };
   }
   void TearDown() override {

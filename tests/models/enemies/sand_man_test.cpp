@@ -7,6 +7,8 @@
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/runtime/small_model_world.h"
+#include "models/enemies/soldier_files.h"
+#include "models/managers/actor_models/actor_models.h"
 
 #include <tuple>
 
@@ -25,10 +27,11 @@ class SandMan : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraFiles_.push_back({kManagerKey, {0, 0, 0, 0}});
+    extraWriter_ = [](bigtool::BigFileBuilder& b) { soldiertest::WriteHub(b); };
     LoadModel(SANDMAN_gst_Model, {}, {}, {0, 0, 0, 0, 0});
     actor_ = hero_;
     vars_ = Instance()->pc_VarsBuffer.get();
-    manager_ = Loose();
+    manager_ = LooseEnemy(soldiertest::kHubInstance);
     LOA_AddAddress(BIG_KeyToPos(kManagerKey), manager_);
     self_ = std::to_string(plat::PtrToWord(actor_));
     // Every reaction code is registered in the soldier's action table.
@@ -99,14 +102,19 @@ TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   EXPECT_EQ(m.i_Type, 2);
   EXPECT_EQ(m.pst_Object.get(), target);
   EXPECT_TRUE(calls_.Named("AI_ModelErrorReport Error: Invalid Message").empty());
-  // Kind 3 through the zone-fight permission.
+  // Kind 3 through the zone-fight permission: the nearest of the actor
+  // list's attackers (the entry speed 2 names that list) within the actor
+  // type's 14.
   OBJ_tdst_GameObject* found = Loose();
+  found->ul_StatusFlags |= modtest::kActiveInWorld;
+  OBJ_pst_GetAbsoluteMatrix(found)->T = MATH_tdst_Vector{0, 13, 0};
+  actor_->ul_StatusFlags |= modtest::kActiveInWorld;
+  OBJ_pst_GetAbsoluteMatrix(actor_)->T = MATH_tdst_Vector{0, 0, 0};
+  i32 added = 0;
+  ActorList_AddActor(manager_, found, 1, &added);
   Set(SandManVar::b_ZoneFight, 1);
-  calls_.Answer("ActorModels_FindNearestSlotObject", plat::PtrToWord(found));
+  SetF(SandManVar::f_EntrySpeed, 2.0f);
   SandMan_fn_BuildOwnOrder(actor_, 3, &m);
-  EXPECT_EQ(calls_.Named("ActorModels_FindNearestSlotObject"),
-            Strings{"ActorModels_FindNearestSlotObject " + std::to_string(plat::PtrToWord(manager_)) + " " + self_ +
-                    " 14 6"});
   EXPECT_EQ(m.i_Id, 2048);
   EXPECT_EQ(m.i_Type, 3);
   EXPECT_EQ(m.pst_Object.get(), found);

@@ -15,6 +15,7 @@
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
 #include "models/managers/actor_list/actor_list.h"
+#include "models/managers/actor_list/actor_list_vars.h"
 #include "models/managers/navigation/navigation.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/runtime/small_model_world.h"
@@ -65,7 +66,15 @@ class LayoutWorld : public smalltest::SmallModelWorld {
         b.AddFile(kGrid + 2, gridtool::WriteGroupFile({{kGrid, ".gri"}}));
       }
     };
-    LoadModel(MATRIXLAYOUT_gst_Model, {}, {}, {0, 0, 0, 0, 0});
+    // The owner is the actor list itself: the layout's and the list's
+    // variables.
+    std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+    for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+    aitool::Vars vars;
+    std::string error;
+    ASSERT_TRUE(aitool::LayoutVars(rows, &vars, &error)) << error;
+    Load(vars, {}, {0, 0, 0, 0, 0});
+    WOR_gi_LoadCounter = FreshLoadCounter();
     owner_ = hero_;
     base_ = Instance()->pc_VarsBuffer.get();
     ASSERT_NE(MOD_VarsOf<u8>(MATRIXLAYOUT_gst_Model, Instance()), nullptr);

@@ -9,6 +9,7 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_msg.h"
+#include "models/managers/actor_models/actor_models.h"
 #include "collision/col/col_res.h"
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
@@ -320,6 +321,12 @@ TEST_F(SpawnerGeneration, TypeTenStopsTheGeneration) {
   Tell(110, 0, 0, nullptr);
   Step();
   ASSERT_TRUE(Generating());
+  // An attacker of the actor list, told to leave with the spawner's key.
+  OBJ_tdst_GameObject* attacker = Loose();
+  attacker->ul_StatusFlags |= modtest::kActiveInWorld;
+  i32 added = 0;
+  ActorList_AddActor(hub_, attacker, 1, &added);
+  ASSERT_EQ(added, 1);
   calls_.Clear();
   Tell(2, 10, 0, nullptr);
   Step();
@@ -328,7 +335,11 @@ TEST_F(SpawnerGeneration, TypeTenStopsTheGeneration) {
   EXPECT_EQ(Int(SPAWNER_C_Started), 1);
   EXPECT_EQ(Live(), 0);
   EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
-  EXPECT_EQ(calls_.Named("ActorList_SendToAttackers").size(), 1u);
+  const std::vector<AI_tdst_Message> told = Box(attacker);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].i_Id, 2);
+  EXPECT_EQ(told[0].i_Type, 527);
+  EXPECT_EQ(static_cast<u32>(told[0].i_Value), kOwnerKey);
 }
 
 // An entry with a delay waits until no actor is alive, then for its delay.

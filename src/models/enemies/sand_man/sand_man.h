@@ -304,14 +304,6 @@ void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_RestartTransition(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_UpdateSway(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_NotifyOwnerGone(OBJ_tdst_GameObject* soldier);
-// Services of the managers and of the way-point network that the soldier
-// asks (least forms in pending.cpp until they are built).
-void ActorModels_GetAttackOwner(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* attacker);
-void ActorList_fn_ChooseBetweenTargets(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out,
-                                       OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
-void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
-void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out);
-void Network_GetLinkFlags(OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to, i32* out);
 
 // Procedures of the soldier that later work builds (pending.cpp): the
 // least forms record their calls and answer the neutral value.

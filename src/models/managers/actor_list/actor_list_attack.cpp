@@ -252,20 +252,38 @@ void ActorList_GrantAttack(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObj
   }
 }
 
+// The slot the actor holds at the target's layout, -1 for none (t is the
+// target's layout index).
+i32 HeldSlot(Hub& h, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target, i32* t) {
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *t = -1;
+  if (!h.ok() || !a || !Resolve(target)) return -1;
+  *t = LayoutIndex(h, target);
+  if (*t < 0) return -1;
+  for (i32 s = 0; s < h.SlotCount(*t); ++s)
+    if (Resolve(h.Holder(s, *t)) == a) return s;
+  return -1;
+}
+
 void ActorList_SetSlotAttacking(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target) {
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
-  OBJ_tdst_GameObject* a = Resolve(actor);
-  if (!h.ok() || !a || !Resolve(target)) return;
-  const i32 t = LayoutIndex(h, target);
-  if (t < 0) return;
-  for (i32 s = 0; s < h.SlotCount(t); ++s) {
-    if (Resolve(h.Holder(s, t)) != a) continue;
-    h.State(s, t) = 1;
-    h.Value(s, t) = 0.0f;
-    h.PerTarget(ACTORLIST_C_TokenFree, t) = 1;
-    return;
-  }
+  i32 t = -1;
+  const i32 s = HeldSlot(h, actor, target, &t);
+  if (s < 0) return;
+  h.State(s, t) = 1;
+  h.Value(s, t) = 0.0f;
+  h.PerTarget(ACTORLIST_C_TokenFree, t) = 1;
+}
+
+void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target) {
+  MOD_ProcFrame frame(list);
+  Hub h = HubOf(frame);
+  i32 t = -1;
+  const i32 s = HeldSlot(h, actor, target, &t);
+  if (s < 0) return;
+  h.State(s, t) = 0;
+  h.Value(s, t) = 0.0f;
 }
 
 void ActorList_UpdateTokenDuration(OBJ_tdst_GameObject* list) {

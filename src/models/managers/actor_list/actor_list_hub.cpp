@@ -254,6 +254,25 @@ void ActorList_RemoveFighter(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* act
     if (h.Fighter(i) == word) h.Fighter(i) = 0;
 }
 
+void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value) {
+  MOD_ProcFrame frame(list);
+  *out = 0;
+  Hub h = HubOf(frame);
+  if (h.ok() && LayoutIndex(h, actor) >= 0) h.I(ACTORLIST_C_AnyTargetAttacked) = value;
+}
+
+void ActorList_SendToAttackers(OBJ_tdst_GameObject* list, i32 value, i32 which, i32 type) {
+  MOD_ProcFrame frame(list);
+  Hub h = HubOf(frame);
+  if (!h.ok()) return;
+  if (which != 1) {
+    MOD_Report();
+    return;
+  }
+  for (i32 i = 0; i < ACTORLIST_C_NbAttackers; ++i)
+    if (OBJ_tdst_GameObject* a = Resolve(h.Actor(i))) AI_EvalFunc_MSGSendIdValue_C(a, 2, type, value);
+}
+
 void ActorList_IsAnyAttackerFighting(OBJ_tdst_GameObject* list, i32* out) {
   MOD_ProcFrame frame(list);
   *out = 0;

@@ -7,21 +7,7 @@
 #include "platform/p32.h"
 #include "platform/pending_trace.h"
 
-void ActorGroup_GetCount(OBJ_tdst_GameObject*, i32* out) { *out = 0; }
-void ManagerModel_SetOwnerAndFlag(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* owner, i32 value) {
-  PLAT_PendingCall(0, "ManagerModel_SetOwnerAndFlag %u %u %d", plat::PtrToWord(manager), plat::PtrToWord(owner),
-                   value);
-}
-void ActorModels_SetFastForward(OBJ_tdst_GameObject* manager, i32 on) {
-  PLAT_PendingCall(0, "ActorModels_SetFastForward %u %d", plat::PtrToWord(manager), on);
-}
 // No object, unless the listener answers an object's word.
-void ActorModels_FindNearestSlotObject(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* actor, i32 range, i32 mode,
-                                       OBJ_tdst_GameObject** out) {
-  *out = plat::WordToPtr<OBJ_tdst_GameObject>(static_cast<u32>(PLAT_PendingCall(
-      0, "ActorModels_FindNearestSlotObject %u %u %d %d", plat::PtrToWord(layout), plat::PtrToWord(actor), range,
-      mode)));
-}
 
 // The enemy models' choices not built yet: refusals, no action (-1), no
 // category; each reports its call (object words as numbers) and gives the
@@ -33,13 +19,7 @@ i32 Ask(double neutral, const char* name, OBJ_tdst_GameObject* actor) {
 }
 }  // namespace
 
-void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
-  *out = static_cast<i32>(PLAT_PendingCall(0, "ActorModels_GetBusyFlag %u", plat::PtrToWord(manager)));
-}
 
 // The actor models' answering procedures not built yet: 0 (no rating, no
 // flag, not handled), unless the listener answers.
 void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "Allied_GetActionRating", actor); }
-void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out) {
-  *out = MOD_Object(static_cast<u32>(PLAT_PendingCall(0, "Network_GetNextNode %u", plat::PtrToWord(node))));
-}

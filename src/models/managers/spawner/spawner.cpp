@@ -16,6 +16,7 @@
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/call_log.h"
 #include "models/camera/cinematic/cinematic.h"
+#include "models/enemies/sand_bird/sand_bird.h"
 #include "models/enemies/sand_man/sand_man_control.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
 
@@ -764,6 +765,16 @@ void Spawner_ForgetActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* acto
   if (!s || !a) return;
   for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e)
     if (MOD_Object(s.RunWord(SPAWNER_C_Generated, e)) == a) s.RunWord(SPAWNER_C_Generated, e) = 0;
+}
+
+void Spawner_fn_ReleaseActor(OBJ_tdst_GameObject* spawner, i32* out, OBJ_tdst_GameObject* actor, i32 raise) {
+  MOD_ProcFrame frame(spawner);
+  *out = 0;
+  Spawner_ForgetActor(spawner, actor);
+  OBJ_tdst_GameObject* a = MOD_Object(plat::PtrToWord(actor));
+  if (!HasModel(a, References().second)) return;
+  SandBird_fn_ForgetOwner(a, spawner);
+  SandBird_fn_FallOnRelease(a, raise);
 }
 
 void Spawner_GetRemaining(OBJ_tdst_GameObject* spawner, i32* out) {
