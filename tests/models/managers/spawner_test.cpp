@@ -79,6 +79,7 @@ class SpawnerWorld : public smalltest::SmallModelWorld {
   u32& Word(u32 at, i32 i) { return *reinterpret_cast<u32*>(v_ + at + 4 * static_cast<u32>(i)); }
   u32& ArrWord(u32 at, i32 i) { return *reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, v_ + at, i)); }
   float& ArrFloat(u32 at, i32 i) { return *reinterpret_cast<float*>(MOD_Element1D(AI_C_TypeRow_Float, v_ + at, i)); }
+  static u8* SoldierVars(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   i32 Live() { return MOD_GetInt(MOD_VarsOf<u8>(ACTORLIST_gst_Model, hub_->pst_Behaviour->pst_AIInstance), ACTORLIST_C_LiveActors); }
 
   // A template with a message box, and a spawn point at a place.
@@ -327,9 +328,19 @@ TEST_F(SpawnerGeneration, TypeTenStopsTheGeneration) {
   i32 added = 0;
   ActorList_AddActor(hub_, attacker, 1, &added);
   ASSERT_EQ(added, 1);
+  // A generated soldier of this spawner, which forgets its owner when the
+  // spawner releases it.
+  LoadEnemyModels();
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  OBJ_tdst_GameObject* soldier = LooseSoldier();
+  MOD_SetObjectWord(SoldierVars(soldier), SandManVar::o_Owner, plat::PtrToWord(spawner_));
+  const u32 before = Word(SPAWNER_C_Generated, 2);
+  Word(SPAWNER_C_Generated, 2) = plat::PtrToWord(soldier);
   calls_.Clear();
   Tell(2, 10, 0, nullptr);
   Step();
+  EXPECT_EQ(MOD_GetObjectWord(SoldierVars(soldier), SandManVar::o_Owner), 0u);
+  Word(SPAWNER_C_Generated, 2) = before;
   EXPECT_FALSE(Generating());
   EXPECT_EQ(Int(SPAWNER_C_Generating), 0);
   EXPECT_EQ(Int(SPAWNER_C_Started), 1);

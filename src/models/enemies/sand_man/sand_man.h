@@ -284,8 +284,7 @@ void SandMan_fn_StartOrderedAttack(OBJ_tdst_GameObject* actor, i32 mask);
 void SandMan_fn_ResetOrderedAttack(OBJ_tdst_GameObject* actor);
 void SandMan_fn_ClearRetreatCount(OBJ_tdst_GameObject* actor);
 
-// Procedures of other areas that the hurts, weapons and routines call
-// (least forms in pending.cpp until they are built).
+// Procedures of other areas that the hurts, weapons and routines call.
 void SandMan_fn_AdvanceHitSequence(OBJ_tdst_GameObject* soldier, i32 step);
 void SandMan_fn_RewindBlockTimer(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_SetFastForwardDelay(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* from);
@@ -305,8 +304,7 @@ void SandMan_fn_RestartTransition(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_UpdateSway(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_NotifyOwnerGone(OBJ_tdst_GameObject* soldier);
 
-// Procedures of the soldier that later work builds (pending.cpp): the
-// least forms record their calls and answer the neutral value.
+// Procedures of the soldier's sides, cells, chances and speeds.
 void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,
                               const MATH_tdst_Vector* fromTarget);
 void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed);
