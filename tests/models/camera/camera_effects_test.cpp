@@ -78,6 +78,8 @@ TEST_F(CameraEffects, TimeFactorChanges) {
     EXPECT_EQ(TIM_gf_TimeFactor, c.after);
     Strings recorded;
     for (i32 on : c.recorded) recorded.push_back(SlowMotion(on));
+    // The hero ending his time effects clears his own engagement too.
+    if (c.heroReset) recorded.push_back("ActorList_SetEngagement " + W(actorManager_) + " " + W(heroObject_) + " 0");
     EXPECT_EQ(calls_.Named("ActorList_SetEngagement"), recorded);
     EXPECT_EQ(Hero()->i_TimeEffectKind, c.heroReset ? 0 : 3);
   }
@@ -153,7 +155,8 @@ TEST_F(CameraEffects, SlowMotionLifecycle) {
   EXPECT_EQ(C()->mf_SlowMotionDuration, 0.0f);
   EXPECT_EQ(TIM_gf_TimeFactor, 1.0f);
   EXPECT_EQ(Hero()->i_TimeEffectKind, 0);
-  EXPECT_EQ(calls_.Named("ActorList_SetEngagement"), Strings{SlowMotion(0)});
+  EXPECT_EQ(calls_.Named("ActorList_SetEngagement"),
+            (Strings{SlowMotion(0), "ActorList_SetEngagement " + W(actorManager_) + " " + W(heroObject_) + " 0"}));
   i32 still = 0;
   CAM_Main_IsSlowMotionOver(camera_, &still);
   EXPECT_EQ(still, 1);

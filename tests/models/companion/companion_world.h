@@ -21,12 +21,17 @@
 #include "models/companion/selun/selun.h"
 #include "models/companion/selun_order_trigger/selun_order_trigger.h"
 #include "models/runtime/small_model_world.h"
+#include "models/enemies/soldier_files.h"
+#include "models/enemies/enemy_models.h"
+#include "models/managers/actor_manager/actor_manager.h"
 
 namespace companiontest {
 
 using V = MATH_tdst_Vector;
 using Strings = std::vector<std::string>;
 
+constexpr u32 kRegistryKey = 0x080003b6u, kRegistryVars = 0x6E0F0001u, kRegistryModel = 0x6E0F0002u,
+              kRegistryInstance = 0x6E0F0003u;
 constexpr u32 kHeroKey = 0xcc000431u, kViewKey = 0xcc000403u, kHubKey = 0xb60024a9u, kActorListKey = 0x08002717u;
 constexpr u32 kHiddenKey = 0x33000767u;
 constexpr u32 kInitKey = 0x33000689u, kReadKey = 0x0a000552u, kSendKey = 0x0a000554u, kTriggerInitKey = 0x0a000555u;
@@ -82,7 +87,8 @@ class CompanionWorld : public smalltest::SmallModelWorld {
     savedTime_ = ENG_gf_GameTime;
     ENG_gf_GameTime = 100.0f;
     ENG_gf_FrameTime = 0.5f;
-    for (u32 key : {kHeroKey, kViewKey, kHubKey, kActorListKey, kHiddenKey}) extraFiles_.push_back({key, {0, 0, 0, 0}});
+    for (u32 key : {kHeroKey, kViewKey, kHubKey, kActorListKey, kHiddenKey, kRegistryKey})
+      extraFiles_.push_back({key, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       std::string error;
       auto add = [&](const MOD_tdst_Model& layout, u32 vars, u32 model, u32 instance, int count) {
@@ -98,6 +104,11 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       add(SANDBIRD_gst_Model, kBirdVars, kBirdModel, kBirdInstance, 1);
       add(kHeroLayout, kHeroVars, kHeroModel, kHeroInstance, 1);
       add(kUsedLayout, kInteractiveVars, kInteractiveModel, kInteractiveInstance, 1);
+      // A combat hub, for tests whose actor list keeps its variables, an
+      // actor registry and the enemy models.
+      soldiertest::WriteHub(b);
+      add(ACTORMANAGER_gst_Model, kRegistryVars, kRegistryModel, kRegistryInstance, 1);
+      enemytest::AddEnemyModels(b);
     };
   }
   void TearDown() override {

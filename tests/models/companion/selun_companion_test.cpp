@@ -9,6 +9,7 @@
 #include "ai/library/ai_grid.h"
 #include "ai/library/ai_msg.h"
 #include "models/companion/companion_world.h"
+#include "models/managers/actor_list/actor_list_vars.h"
 #include "engine/world/world_manage.h"
 #include "collision/dyn/dyn.h"
 #include "platform/crt.h"
@@ -274,6 +275,42 @@ class SelunLife : public SelunCompanion {
     SetFloat(mf_LastHurtLineTime, -100.0f);
   }
 };
+
+// On the frames the supervisor chooses (every 22nd AI frame), the companion
+// takes as her combat target the soldier that the actor registry answers for
+// her: a living one of its enemies within 3 of her; with none, no target.
+TEST_F(SelunLife, TheSupervisorTakesTheSoldierTheRegistryAnswers) {
+  OBJ_tdst_GameObject* registry = LooseEnemy(kRegistryInstance);
+  LOA_AddAddress(BIG_KeyToPos(kRegistryKey), registry);
+  actorList_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+  actorList_->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(soldiertest::kHubInstance);
+  soldiertest::SetHub(actorList_, ACTORLIST_C_LiveActors, 1);
+  OBJ_tdst_GameObject* soldier =
+      modtest::HeroWorld::Box({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 2.0f}, OBJ_C_IdentityFlag_Msg);
+  soldier->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+  soldier->pst_Behaviour->pst_AIInstance = OwnInstance(enemytest::kSoldierInstance);
+  soldier->ul_StatusFlags |= OBJ_C_StatusFlag_Ready;
+  Place(soldier, {4.5f, 2.5f, 0.0f});
+  MOD_SetInt(VarsOf(soldier), SandManVar::i_Life, 3);
+  Actor_Manager_AddActor(registry, 1, soldier);
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  SetInt(mi_Life, 5);
+  OBJ_tdst_GameObject* chosen = nullptr;
+  for (i32 i = 0; i < 44 && !chosen; ++i) {
+    Frame(0.02f);
+    chosen = MOD_Object(Word(mo_CombatTarget));
+  }
+  EXPECT_EQ(chosen, soldier);
+  // The soldier dead and gone from the registry: no target at the next
+  // choice.
+  Actor_Manager_RemoveActor(registry, 1, soldier);
+  soldiertest::SetHub(actorList_, ACTORLIST_C_LiveActors, 0);
+  for (i32 i = 0; i < 44 && chosen; ++i) {
+    Frame(0.02f);
+    chosen = MOD_Object(Word(mo_CombatTarget));
+  }
+  EXPECT_EQ(chosen, nullptr);
+}
 
 TEST_F(SelunLife, DangerCostsAStepEveryFiveSecondsUntilSheDies) {
   ENG_gf_GameTime = 100.0f;

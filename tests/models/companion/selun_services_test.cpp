@@ -124,13 +124,10 @@ TEST_F(SelunServices, TheBirdReportsItsLifeInteractionAndApproach) {
   SandBird_fn_GetInteraction(bird_, &out);
   EXPECT_EQ(out, 0x104);
 
-  calls_.Answer("PathProvider_fn_IsApproachTouching", 1);
+  // Without a provider the bird never approaches (the provider's answer is
+  // the bird model's own test).
   SandBird_fn_MayApproachTarget(bird_, &out);
   EXPECT_EQ(out, 0);
-  EXPECT_TRUE(calls_.Named("PathProvider_fn_IsApproachTouching").empty());
-  MOD_SetObjectWord(Bird(), o_PathProvider, plat::PtrToWord(hub_));
-  SandBird_fn_MayApproachTarget(bird_, &out);
-  EXPECT_EQ(out, 1);
 }
 
 // Bit n modulo 32 set or cleared; the test gives the value's bit itself.

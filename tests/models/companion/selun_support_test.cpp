@@ -4,6 +4,7 @@
 // interest point, and her initialisation in actor slot 1.
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_msg.h"
+#include "models/managers/actor_list/actor_list_vars.h"
 #include "models/companion/companion_world.h"
 #include "models/companion/interest_point/interest_point.h"
 #include "models/companion/order_object/order_object.h"
@@ -19,6 +20,10 @@ using namespace SelunOrderTriggerVar;
 
 class SelunSupport : public CompanionWorld {
  protected:
+  // Entry i of the actor list's interest table (its byte 320 on).
+  u32 Fighter(i32 i) {
+    return MOD_GetObjectWord(VarsOf(actorList_), ACTORLIST_C_Fighters + 4 + 4 * static_cast<u32>(i));
+  }
   void SetUp() override {
     CompanionWorld::SetUp();
     LoadCompanion();
@@ -225,14 +230,15 @@ TEST_F(SelunSupport, TheCarriableGoesIntoHerHandOnlyWhenSheHasOne) {
 // off, the companion forgets it as target and interaction object.
 TEST_F(SelunSupport, AnInterestPointLeavingIsForgottenByTheCompanion) {
   OBJ_tdst_GameObject* point = orders_[4];
+  actorList_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+  actorList_->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(soldiertest::kHubInstance);
   RunOn(point, InterestPoint_Register);
-  EXPECT_EQ(calls_.Named("ActorList_AddInterest"), Strings{"ActorList_AddInterest " + W(actorList_) + " " + W(point)});
+  EXPECT_EQ(Fighter(0), plat::PtrToWord(point));
   SetRef(mo_Leader, point);
   SetRef(mo_InteractionTarget, point);
   SetRef(mo_CombatTarget, point);
   RunOn(point, InterestPoint_Unregister);
-  EXPECT_EQ(calls_.Named("ActorList_RemoveInterest"),
-            Strings{"ActorList_RemoveInterest " + W(actorList_) + " " + W(point)});
+  EXPECT_EQ(Fighter(0), 0u);
   EXPECT_EQ(Word(mo_Leader), 0u);
   EXPECT_EQ(Word(mo_InteractionTarget), 0u);
   EXPECT_EQ(Word(mo_CombatTarget), plat::PtrToWord(point));

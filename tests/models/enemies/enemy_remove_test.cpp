@@ -1,5 +1,7 @@
 // An enemy taken out of play: what it is marked with, what it loses, whether
-// it is hidden, the managers told, and its tracks.
+// it is hidden, the managers told, and its tracks. The enemy is a sand
+// soldier, whose own procedures take it out of the lists and drop what it
+// carries.
 #include <algorithm>
 
 #include "ai/library/ai_col.h"
@@ -9,6 +11,7 @@
 #include "collision/dyn/dyn.h"
 #include "engine/eng/eng.h"
 #include "models/enemies/enemy/enemy.h"
+#include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/runtime/small_model_world.h"
 
 namespace enemy_remove_test {
@@ -24,7 +27,7 @@ class EnemyRemove : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
-    LoadModel(ENEMY_gst_RemovalModel, {}, {{ENEMY_C_KeyRemoval, MOD_Native<Idle>}, {kBusy, MOD_Native<Idle>}},
+    LoadModel(SANDMAN_gst_Model, {}, {{ENEMY_C_KeyRemoval, MOD_Native<Idle>}, {kBusy, MOD_Native<Idle>}},
               {kBusy, kBusy, kBusy, kBusy, kBusy});
     enemy_ = hero_;
     w_ = std::to_string(plat::PtrToWord(enemy_));
@@ -72,7 +75,6 @@ TEST_F(EnemyRemove, AFastRemovalIsStampedFifteenSecondsEarlier) {
     SCOPED_TRACE(fast);
     Remove(fast, 0);
     EXPECT_EQ(MOD_GetFloat(V(), ENEMY_C_RemovedAt), fast ? 25.0f : 40.0f);
-    EXPECT_EQ(calls_.Named("Enemy_Unregister"), Strings{"Enemy_Unregister " + w_ + " " + std::to_string(fast)});
   }
 }
 
@@ -85,15 +87,42 @@ TEST_F(EnemyRemove, TheEnemyIsMarkedAndRunsOnlyItsRemovalRoutine) {
   for (i32 t : {0, 1, 3, 4}) EXPECT_EQ(Instance()->apst_Tracks[t].get(), nullptr) << t;
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), Function(ENEMY_C_KeyRemoval));
   ASSERT_NE(Function(ENEMY_C_KeyRemoval), nullptr);
-  // No zone stays active; the managers forget it and what it carries drops.
+  // No zone stays active.
   EXPECT_EQ(AI_EvalFunc_COLGetZDEActivation_C(enemy_), 0);
-  EXPECT_EQ(calls_.Named("Enemy_Unregister"), Strings{"Enemy_Unregister " + w_ + " 0"});
-  EXPECT_EQ(calls_.Named("Enemy_DropCarried"), Strings{"Enemy_DropCarried " + w_ + " 0"});
-  // The lists are left before the carried objects drop.
-  const Strings& all = calls_.calls;
-  const auto unregister = std::find(all.begin(), all.end(), "Enemy_Unregister " + w_ + " 0");
-  const auto drop = std::find(all.begin(), all.end(), "Enemy_DropCarried " + w_ + " 0");
-  EXPECT_LT(unregister, drop);
+}
+
+// The soldier leaves its owner and its target, its weapons go (destroyed at
+// once by a fast removal, else hidden), then its effect object is destroyed
+// and its life counters emptied.
+TEST_F(EnemyRemove, TheSoldierLeavesItsListsThenDropsWhatItCarries) {
+  namespace SV = SandManVar;
+  for (i32 fast : {0, 1}) {
+    SCOPED_TRACE(fast);
+    OBJ_tdst_GameObject* owner = Loose();
+    MOD_SetObjectWord(V(), SV::o_Owner, plat::PtrToWord(owner));
+    MOD_SetObjectWord(V(), SV::o_Target, plat::PtrToWord(Loose()));
+    MOD_SetObjectWord(V(), SV::a_Weapons + 4, plat::PtrToWord(Loose()));
+    MOD_SetObjectWord(V(), SV::o_ExtraFx, plat::PtrToWord(Loose()));
+    MOD_SetInt(V(), SV::b_Hurtable, 1);
+    MOD_SetInt(V(), SV::i_Life, 3);
+    MOD_SetInt(V(), SV::i_LifeReserve, 2);
+    const i32 destroyed = AI_gi_NbDestroyedObjects;
+    Remove(fast, 1);
+    EXPECT_EQ(MOD_GetObjectWord(V(), SV::o_Target), 0u);
+    EXPECT_EQ(calls_.Named("AI_ModelErrorReport Destroy Weapon").size(), fast ? 1u : 0u);
+    EXPECT_EQ(calls_.Named("AI_ModelErrorReport Hide Weapon").size(), fast ? 0u : 1u);
+    EXPECT_EQ(MOD_GetObjectWord(V(), SV::o_ExtraFx), 0u);
+    EXPECT_EQ(AI_gi_NbDestroyedObjects, destroyed + 1 + fast);
+    EXPECT_EQ(MOD_GetInt(V(), SV::i_Life), 0);
+    EXPECT_EQ(MOD_GetInt(V(), SV::i_LifeReserve), 0);
+    // The lists are left before the carried objects drop.
+    const Strings& all = calls_.calls;
+    const auto unregister = std::find(all.begin(), all.end(), "SandMan_fn_ReleaseOwnerSlot " + w_ + " " +
+                                                                   std::to_string(plat::PtrToWord(owner)));
+    const auto drop = std::find(all.begin(), all.end(), "SandMan_fn_DestroyEffects " + w_ + " 0");
+    ASSERT_NE(unregister, all.end());
+    EXPECT_LT(unregister, drop);
+  }
 }
 
 TEST_F(EnemyRemove, OnlyAnEnemyWithDynamicsLosesItsGravity) {

@@ -297,8 +297,10 @@ TEST_F(SandBird, DeathFallLandsLiesAndRecovers) {
   EXPECT_TRUE(Runs(bird_, 2, SANDBIRD_C_KeyDestroyLater));
 }
 
-// The attack point by the hero's behaviour, with and without a provider
-// (a provider answering (0, 0, 0) falls back to the same rules).
+// The attack point by the hero's behaviour, without a provider and with an
+// arena manager as the provider: its formation place (behind the hero at
+// 0.8 for 7 and 8, 1.5 for 9; ahead at 1.2 for 15) when it has one, the
+// bird's own rules when it answers (0, 0, 0) (no place offset).
 TEST_F(SandBird, AttackPointByTheHerosBehaviour) {
   const Vec hero{2.0f, 1.0f, 0.0f};
   Place(heroObject_, hero);
@@ -306,25 +308,46 @@ TEST_F(SandBird, AttackPointByTheHerosBehaviour) {
   AI_EvalFunc_OBJGetSight_C(heroObject_, &s);
   struct Case {
     i32 behaviour;
-    float along, up;
+    float along, up;      // the bird's own rules
+    float arenaAlong, arenaUp;  // the arena's place
   };
   // Any other behaviour: the layout gives no slot, so P + 5 x S, then 4 out.
-  const Case cases[] = {{7, -4.0f, 1.0f}, {8, -4.0f, 1.0f}, {9, -4.0f, 1.5f}, {15, 4.0f, 1.5f}, {0, 9.0f, 3.5f},
-                        {21, 9.0f, 3.5f}};
-  OBJ_tdst_GameObject* provider = Object(nullptr);
-  for (OBJ_tdst_GameObject* p : {static_cast<OBJ_tdst_GameObject*>(nullptr), provider}) {
+  const Case cases[] = {{7, -4.0f, 1.0f, -4.0f, 0.8f}, {8, -4.0f, 1.0f, -4.0f, 0.8f}, {9, -4.0f, 1.5f, -4.0f, 1.5f},
+                        {15, 4.0f, 1.5f, 4.0f, 1.2f},  {0, 9.0f, 3.5f, 9.0f, 3.5f},   {21, 9.0f, 3.5f, 9.0f, 3.5f}};
+  OBJ_tdst_GameObject* arena = Arena({0, 0, 0}, {-5, -5, -5}, {5, 5, 5});
+  for (OBJ_tdst_GameObject* p : {static_cast<OBJ_tdst_GameObject*>(nullptr), arena}) {
     SetObj(bird_, o_PathProvider, p);
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.behaviour << (p ? " with provider" : ""));
       HeroBehaviour(c.behaviour);
-      calls_.Clear();
       Vec out{};
       SandBird_fn_GetAttackPoint(bird_, &out);
-      EXPECT_NEAR(out.x, hero.x + c.along * s.x, 1e-4f);
-      EXPECT_NEAR(out.y, hero.y + c.along * s.y, 1e-4f);
-      EXPECT_NEAR(out.z, hero.z + c.along * s.z + c.up, 1e-4f);
-      EXPECT_EQ(calls_.Named("PathProvider_fn_GetAttackPoint").size(), p ? 1u : 0u);
+      const float along = p ? c.arenaAlong : c.along, up = p ? c.arenaUp : c.up;
+      EXPECT_NEAR(out.x, hero.x + along * s.x, 1e-4f);
+      EXPECT_NEAR(out.y, hero.y + along * s.y, 1e-4f);
+      EXPECT_NEAR(out.z, hero.z + along * s.z + up, 1e-4f);
     }
+  }
+  // The bird holds the arena's first place.
+  EXPECT_EQ(MOD_GetObjectWord(VarsOf(arena), ARENA_C_PlaceHolders), plat::PtrToWord(bird_));
+}
+
+// The approach query goes to the provider: an arena manager answers whether
+// the hero stands in one of its zones; no provider, no approach.
+TEST_F(SandBird, ApproachWhileTheHeroStandsInTheProvidersArena) {
+  OBJ_tdst_GameObject* arena = Arena({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+  const struct {
+    OBJ_tdst_GameObject* provider;
+    Vec hero;
+    i32 enabled, approach;
+  } cases[] = {{nullptr, {0, 0, 0}, 1, 0}, {arena, {0, 0, 0}, 1, 1}, {arena, {3, 0, 0}, 1, 0}, {arena, {0, 0, 0}, 0, 0}};
+  for (const auto& c : cases) {
+    SetObj(bird_, o_PathProvider, c.provider);
+    Place(heroObject_, c.hero);
+    SetInt(arena, ARENA_C_Enabled, c.enabled);
+    i32 out = 7;
+    SandBird_fn_MayApproachTarget(bird_, &out);
+    EXPECT_EQ(out, c.approach) << c.hero.x << " " << c.enabled;
   }
 }
 

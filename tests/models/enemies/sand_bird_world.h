@@ -6,14 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_layout.h"
+#include "ai/ai_writer.h"
 #include "models/enemies/creature_world.h"
 #include "models/enemies/sand_bird/sand_bird.h"
+#include "models/managers/arena_manager/arena_manager.h"
 #include "models/enemies/sand_man_blade.h"
 
 namespace birdtest {
 
 using creaturetest::kHeroKey;
 using Vec = MATH_tdst_Vector;
+// The arena manager the birds can take as their path provider.
+constexpr u32 kArenaModel = 0x6E3B0001u, kArenaVars = 0x6E3B0002u, kArenaInstance = 0x6E3B0003u;
 
 inline std::vector<modtest::Row> Rows() {
   return {{SANDBIRD_C_KeyInit, MOD_Native<SandBird_Init>},
@@ -55,12 +60,31 @@ class BirdWorld : public creaturetest::CreatureWorld {
  protected:
   // `birds` birds and the hero (at the origin).
   void Build(int birds) {
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      aitool::Vars v;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(ARENA_gst_Model, {}), &v, &error)) << error;
+      b.AddFile(kArenaVars, aitool::VarsFile(v));
+      b.AddFile(kArenaModel, aitool::ModelFile({{kArenaVars, ".ova"}}));
+      b.AddFile(kArenaInstance, aitool::InstanceFile(kArenaModel, 0));
+    };
     LoadWithHero(SANDBIRD_gst_Model, Rows(), birdTracks_, birds);
     birds_ = objects_;
     Start(7);
     // Kits of 40 actions, item flag 1 on every item.
     for (OBJ_tdst_GameObject* b : birds_) creaturetest::GiveKit(b, 40, 1);
     calls_.Clear();
+  }
+
+  // An enabled arena manager around the hero, its places laid out with the
+  // offset, with one zone (from min to max).
+  OBJ_tdst_GameObject* Arena(Vec offset, Vec min, Vec max) {
+    OBJ_tdst_GameObject* a = Object(OwnInstance(kArenaInstance));
+    SetInt(a, ARENA_C_Enabled, 1);
+    SetObj(a, ARENA_C_Hero, heroObject_);
+    SetVector(a, ARENA_C_PlaceOffset, offset);
+    SetObj(a, ARENA_C_Zones, modtest::HeroWorld::Box(min, max));
+    return a;
   }
 
   // The object and its stored position.

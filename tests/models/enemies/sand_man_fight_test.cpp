@@ -1241,10 +1241,18 @@ TEST_F(SandManFight, Spawn) {
   Set(SV::b_AllowOrderKind1, 1);
   Set(SV::b_AllowOrderKind2, 1);
   Set(SV::b_ZoneFight, 1);
+  // The goal is the actor list's attacker nearest the soldier, within the
+  // soldier's range (its actor type).
+  Set(SV::i_ActorType, 10);
+  goal->ul_StatusFlags |= modtest::kActiveInWorld;
+  MATH_tdst_Vector near = OBJ_pst_GetAbsoluteMatrix(soldier_)->T;
+  near.x += 1.0f;
+  OBJ_pst_GetAbsoluteMatrix(goal)->T = near;
+  i32 added = 0;
+  ActorList_AddActor(list_, goal, 1, &added);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     calls_.Clear();
-    calls_.Answer("ActorModels_FindNearestSlotObject", Wi(goal));
     Set(SV::i_Properties, static_cast<i32>(c.props));
     SetF(SV::f_EntrySpeed, 7.0f);
     AI_tdst_Message m = MOD_NewMessage();

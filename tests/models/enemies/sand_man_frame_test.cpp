@@ -1,8 +1,7 @@
 // The sand soldier's frame through the real AI pass: its initialisation
 // whatever the data, the message loop's protocol, registration, death and
 // the dead routine, the binding check of its variables and the checked
-// reads of the game-state object. The procedures later work builds are
-// least forms whose calls (and answers) the pending-call listener sees; the
+// reads of the game-state object. The call log sees the calls; the
 // soldier's reports reach it as "AI_ModelErrorReport <text>".
 #include <cmath>
 #include <limits>

@@ -3,8 +3,7 @@
 // foreign models the soldier knows (and one it does not, and one the actor
 // list rates), the main and special actors in the actor slots, an action
 // kit, and the sound on the null device with the events the soldier plays.
-// Procedures of later work are least forms seen through the pending-call
-// listener, which also carries the soldier's reports.
+// The call log carries the soldier's reports.
 #pragma once
 #include <limits>
 #include <string>

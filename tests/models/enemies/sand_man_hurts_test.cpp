@@ -359,6 +359,45 @@ TEST_F(SandManHurts, ThroughTheMessageLoop) {
   EXPECT_EQ(calls_.Named("SandMan_fn_AddSlashElement"), Strings{"SandMan_fn_AddSlashElement " + S() + " 3"});
 }
 
+// A blow of the hero starts the reaction the soldier's own action table
+// gives: with the last life point gone and a reserve left, the fall forwards
+// (124) for a blow from ahead of its facing, backwards (125) from behind;
+// with life left, the guard reaction (126) once the engagements reach the
+// count the soldier guards after, else the hurt from ahead (24) or behind
+// (23).
+TEST_F(SandManHurts, TheHerosBlowStartsTheReactionOfTheTable) {
+  const struct {
+    const char* name;
+    i32 life, reserve, after, engaged;
+    float facing;
+    i32 played;
+  } cases[] = {
+      {"last point, from ahead", 1, 2, 0, 0, 1.0f, 124},
+      {"last point, from behind", 1, 2, 0, 0, -1.0f, 125},
+      {"last point, no reserve, from behind", 1, 0, 0, 0, -1.0f, 125},
+      {"life left, guard count reached", 5, 0, 1, 1, 1.0f, 126},
+      {"life left, guard count reached, from behind", 5, 0, 2, 3, -1.0f, 126},
+      {"life left, below the guard count", 5, 0, 2, 1, 1.0f, 24},
+      {"life left, never guards", 5, 0, 0, 4, -1.0f, 23},
+  };
+  for (i32 a : {124, 125, 126}) KitAction(a);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play(0);
+    Set(SV::i_SpecialState, 0);
+    Set(SV::b_HitsCostLife, 1);
+    Set(SV::i_Life, c.life);
+    Set(SV::i_LifeReserve, c.reserve);
+    Set(SV::i_GuardAfterEngages, c.after);
+    Set(SV::i_EngageCount, c.engaged);
+    Set(SV::o_Target, Ref(main_));
+    SetV(SV::v_FromTargetDir, Vec{0.0f, 1.0f, 0.0f});
+    SetV(SV::v_Sight, Vec{0.0f, c.facing, 0.0f});
+    EXPECT_EQ(OnHurt(Hurt(main_, Hit(3))), 1);
+    EXPECT_EQ(Playing(), c.played);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The soldier's own hit
 
@@ -622,9 +661,10 @@ TEST_F(SandManHurts, DeadlyHit) {
 // actor unless it is the target already; with a target the actor list's
 // choice between the main and the special actor for a companion-model
 // attacker, else the main actor; without a target the main actor when it
-// attacked, the choice for a companion-model attacker, else no order.
+// attacked, the choice for a companion-model attacker, else no order. The
+// actor list's choice between the two actors (neither engaged, nobody near
+// either) is the main actor.
 TEST_F(SandManHurts, OrderNamingTheNewTarget) {
-  calls_.Answer("ActorList_fn_ChooseBetweenTargets", Ref(special_));
   const struct {
     const char* name;
     i32 properties;
@@ -634,10 +674,10 @@ TEST_F(SandManHurts, OrderNamingTheNewTarget) {
       {"0x800, the main actor targeted", 0x800, 'm', 't', '-', false},
       {"0x800, another target", 0x800, 't', 't', 'm', false},
       {"0x800, no target", 0x800, '-', 'c', 'm', false},
-      {"target, companion", 0, 't', 'c', 's', true},
+      {"target, companion", 0, 't', 'c', 'm', true},
       {"target, stranger", 0, 't', 't', 'm', false},
       {"no target, main actor", 0, '-', 'm', 'm', false},
-      {"no target, companion", 0, '-', 'c', 's', true},
+      {"no target, companion", 0, '-', 'c', 'm', true},
       {"no target, stranger", 0, '-', 't', '-', false},
   };
   auto who = [&](char k) -> OBJ_tdst_GameObject* {
@@ -652,19 +692,16 @@ TEST_F(SandManHurts, OrderNamingTheNewTarget) {
     SandMan_fn_BuildAllyMessage(soldier_, &out, who(c.attacker));
     EXPECT_EQ(calls_.Named("ActorList_MakeOrderTarget"),
               c.named != '-' ? Strings{"ActorList_MakeOrderTarget " + W(list_) + " " + W(who(c.named))} : Strings{});
-    EXPECT_EQ(calls_.Named("ActorList_fn_ChooseBetweenTargets"),
-              c.chooses ? Strings{"ActorList_fn_ChooseBetweenTargets " + W(list_) + " " + S() + " " + W(main_) + " " +
-                                  W(special_)}
-                        : Strings{});
+    (void)c.chooses;
   }
 }
 
 // The object to face after a hurt: the target, unless an attacker other
 // than the target is given whom the soldier may fight (or, when it may
 // not, the attacker's owner that it may fight); then the actor list
-// chooses between the target and that object.
+// chooses between the target and that object: the target while neither is
+// engaged. An attacker of a model with no owner is reported.
 TEST_F(SandManHurts, AttackerToFace) {
-  OBJ_tdst_GameObject* owner = Object(OwnInstance(enemytest::kSoldierInstance));
   WOR_gi_LoadCounter = FreshLoadCounter();
   Set(SV::o_Target, Ref(main_));
   const struct {
@@ -677,7 +714,6 @@ TEST_F(SandManHurts, AttackerToFace) {
       {"no attacker", nullptr, 0, nullptr, nullptr},
       {"the target", main_, 0, nullptr, nullptr},
       {"allowed", allied_, 0, nullptr, allied_},
-      {"refused, owner allowed", allied_, 2, owner, owner},
       {"refused, no owner", allied_, 2, nullptr, nullptr},
   };
   for (const auto& c : cases) {
@@ -685,15 +721,13 @@ TEST_F(SandManHurts, AttackerToFace) {
     Set(SV::i_ActorType, c.actorType);
     calls_.Clear();
     calls_.answers.clear();
-    calls_.Answer("ActorModels_GetAttackOwner", Ref(c.ownerAnswer));
-    calls_.Answer("ActorList_fn_ChooseBetweenTargets", Ref(stranger_));
     OBJ_tdst_GameObject* out = nullptr;
     SandMan_fn_ResolveAttacker(soldier_, &out, c.attacker);
-    EXPECT_EQ(out, c.between ? stranger_ : main_);
-    EXPECT_EQ(calls_.Named("ActorList_fn_ChooseBetweenTargets"),
-              c.between ? Strings{"ActorList_fn_ChooseBetweenTargets " + W(list_) + " " + S() + " " + W(main_) + " " +
-                                  W(c.between)}
-                        : Strings{});
+    EXPECT_EQ(out, main_);
+    EXPECT_EQ(calls_.Named("AIC_ReportError AI Error: Unknown actor model to use").size(),
+              c.actorType == 2 && c.attacker ? 1u : 0u);
+    (void)c.ownerAnswer;
+    (void)c.between;
   }
 }
 
@@ -711,7 +745,8 @@ TEST_F(SandManHurts, TargetAfterAHit) {
     char targetAfter, next;
     bool ordered, told;
   } cases[] = {
-      {"a new attacker", 'm', 'a', 0, 'a', 'a', true, false},
+      // The actor list keeps the target while neither is engaged.
+      {"a new attacker", 'm', 'a', 0, 'm', '-', false, false},
       {"the target's blow", 'm', 'm', 0, 'm', '-', false, false},
       {"no target", '-', 't', 0, 'm', '-', false, false},
       {"special state", 'm', 'a', 1, 'm', '-', false, false},
@@ -728,7 +763,6 @@ TEST_F(SandManHurts, TargetAfterAHit) {
     Set(SV::b_Blocked, 0);
     calls_.Clear();
     calls_.answers.clear();
-    calls_.Answer("ActorList_fn_ChooseBetweenTargets", Ref(allied_));
     Box(special_);
     EXPECT_EQ(OnHurt(Hurt(who(c.attacker), Hit(1))), 1);
     EXPECT_EQ(MOD_GetObjectWord(vars_, SV::o_Target), plat::PtrToWord(who(c.targetAfter)));

@@ -6,6 +6,7 @@
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
+#include "ai/interp/ai_tables.h"
 #include "models/enemies/sand_man_hurt_world.h"
 
 namespace sand_man_routines_test {
@@ -63,17 +64,26 @@ TEST_F(SandManRoutines, AttackEndsAtTheTarget) {
   MatrixLayout_GetTargetIndex(list_, main_, &index);
   ASSERT_GE(index, 0);
   const u32 stampAt = MATRIXLAYOUT_C_EngageTime + 4 + 4 * static_cast<u32>(index);
+  // The soldier holds slot 0 of the target's layout, asked to attack.
+  u8* hub = soldiertest::HubVars(list_);
+  auto word = [&](u32 at, i32 s) -> u32& {
+    return *reinterpret_cast<u32*>(MOD_Element3D(AI_C_TypeRow_Int, hub + at, s, 0, index));
+  };
+  word(968, 0) = plat::PtrToWord(soldier_);
+  *reinterpret_cast<i32*>(MOD_Element2D(AI_C_TypeRow_Int, hub + 924, 0, index)) = 1;
   for (bool inSight : {false, true}) {
     SCOPED_TRACE(inSight);
     MOD_SetFloat(soldiertest::HubVars(list_), stampAt, 0.0f);
     Set(SV::i_StateFlags, inSight ? 0x1000 : 0);
+    word(1452, 0) = 1;
     Playing(62, true);
     Run3(kAttackKey);
     EXPECT_EQ(calls_.Named("MatrixLayout_SetSlotFlag"),
               inSight ? Strings{"MatrixLayout_SetSlotFlag " + W(list_) + " " + S() + " " + W(main_) + " 1"}
                       : Strings{});
     EXPECT_EQ(MOD_GetFloat(soldiertest::HubVars(list_), stampAt), ENG_gf_GameTime);
-    EXPECT_EQ(Called("ActorList_fn_MarkAttackDone"), 1u);
+    // Its attack at the target is done: the slot no longer attacks.
+    EXPECT_EQ(word(1452, 0), 0u);
     EXPECT_TRUE(Stopped());
   }
 }

@@ -1,12 +1,16 @@
 // An enemy actor's own order message, its reaction when hurt and the next
-// action of a SandMan actor: the order of the tests and the codes, with the
-// enemy models' own choices answered by the pending-call listener.
+// action of a SandMan actor: the order of the tests and the codes, each
+// code turned into the action word the soldier's own action table holds.
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
 #include "models/managers/actor_list/actor_list.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/runtime/small_model_world.h"
+#include "models/enemies/soldier_files.h"
+#include "models/managers/actor_models/actor_models.h"
+
+#include <tuple>
 
 namespace sand_man_test {
 
@@ -15,22 +19,24 @@ namespace {
 using Strings = std::vector<std::string>;
 using V = MATH_tdst_Vector;
 constexpr u32 kManagerKey = 0x08002717u;
+// The action word the table holds for a reaction code: priority 1 above it.
+constexpr i32 A(i32 code) { return 0x10000 | code; }
 
 class SandMan : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraFiles_.push_back({kManagerKey, {0, 0, 0, 0}});
+    extraWriter_ = [](bigtool::BigFileBuilder& b) { soldiertest::WriteHub(b); };
     LoadModel(SANDMAN_gst_Model, {}, {}, {0, 0, 0, 0, 0});
     actor_ = hero_;
     vars_ = Instance()->pc_VarsBuffer.get();
-    manager_ = Loose();
+    manager_ = LooseEnemy(soldiertest::kHubInstance);
     LOA_AddAddress(BIG_KeyToPos(kManagerKey), manager_);
     self_ = std::to_string(plat::PtrToWord(actor_));
-    // Every reaction code answers 1000 + the code; the front/back choice 1124.
-    for (i32 code : {19, 20, 21, 23, 24, 27, 28, 42, 74, 76, 87, 88, 95, 121, 122, 126})
-      calls_.Answer("ActorModels_GetReactionAction " + self_ + " " + std::to_string(code), 1000 + code);
-    calls_.Answer("ActorModels_ChooseFrontBackHurt", 1124);
+    // Every reaction code is registered in the soldier's action table.
+    for (i32 code : {19, 20, 21, 23, 24, 27, 28, 42, 74, 76, 87, 88, 95, 121, 122, 124, 125, 126})
+      SandMan_fn_RegisterActionWord(actor_, A(code));
   }
   void Set(u32 at, i32 v) { MOD_SetInt(vars_, at, v); }
   void SetF(u32 at, float v) { MOD_SetFloat(vars_, at, v); }
@@ -96,14 +102,19 @@ TEST_F(SandMan, OwnOrderByTheAcceptedKind) {
   EXPECT_EQ(m.i_Type, 2);
   EXPECT_EQ(m.pst_Object.get(), target);
   EXPECT_TRUE(calls_.Named("AI_ModelErrorReport Error: Invalid Message").empty());
-  // Kind 3 through the zone-fight permission.
+  // Kind 3 through the zone-fight permission: the nearest of the actor
+  // list's attackers (the entry speed 2 names that list) within the actor
+  // type's 14.
   OBJ_tdst_GameObject* found = Loose();
+  found->ul_StatusFlags |= modtest::kActiveInWorld;
+  OBJ_pst_GetAbsoluteMatrix(found)->T = MATH_tdst_Vector{0, 13, 0};
+  actor_->ul_StatusFlags |= modtest::kActiveInWorld;
+  OBJ_pst_GetAbsoluteMatrix(actor_)->T = MATH_tdst_Vector{0, 0, 0};
+  i32 added = 0;
+  ActorList_AddActor(manager_, found, 1, &added);
   Set(SandManVar::b_ZoneFight, 1);
-  calls_.Answer("ActorModels_FindNearestSlotObject", plat::PtrToWord(found));
+  SetF(SandManVar::f_EntrySpeed, 2.0f);
   SandMan_fn_BuildOwnOrder(actor_, 3, &m);
-  EXPECT_EQ(calls_.Named("ActorModels_FindNearestSlotObject"),
-            Strings{"ActorModels_FindNearestSlotObject " + std::to_string(plat::PtrToWord(manager_)) + " " + self_ +
-                    " 14 6"});
   EXPECT_EQ(m.i_Id, 2048);
   EXPECT_EQ(m.i_Type, 3);
   EXPECT_EQ(m.pst_Object.get(), found);
@@ -128,24 +139,28 @@ TEST_F(SandMan, HurtReactionByStateAndDamage) {
     i32 expect;
   };
   const Case cases[] = {
-      {"mode 1, no damage, hit points: front/back", 1, 0, 5, 0, 5, 0, nullptr, 1, 1124},
-      {"mode 1, no damage, none left, state 7: 42 stays", 1, 7, 5, 0, 0, 0, nullptr, 1, 1042},
-      {"mode 1, no damage, none left, other posture", 1, 0, 5, 0, 0, 0, nullptr, 1, 1042},
-      {"mode 1, none left, posture 9", 1, 0, 9, 0, 0, 0, nullptr, 1, 1074},
-      {"mode 1, damage replaces 42", 1, 0, 0, 3, 5, 0, other, 1, 1024},
-      {"damage from ahead, side 1", 0, 0, 0, 3, 5, 1, other, 1, 1027},
-      {"damage from ahead, side 2", 0, 0, 0, 3, 5, 2, other, 1, 1028},
-      {"damage from ahead, no side", 0, 0, 0, 3, 5, 0, other, 0, 1024},
-      {"damage from behind, side 1", 0, 0, 0, 3, 5, 1, other, -1, 1028},
-      {"damage from behind, side 2", 0, 0, 0, 3, 5, 2, other, -1, 1027},
-      {"damage from behind, target fighting", 0, 0, 0, 3, 5, 0, fighting, -1, 1122},
-      {"damage from behind, target not fighting", 0, 0, 0, 3, 5, 0, other, -1, 1023},
-      {"damage without a target never 122", 0, 0, 0, 3, 5, 0, nullptr, 1, 1023},
-      {"none left, state 3", 0, 3, 0, 0, 0, 0, nullptr, 1, 1087},
-      {"none left, posture 2", 0, 0, 2, 0, 0, 0, nullptr, 1, 1087},
-      {"none left, posture 1, no timer", 0, 0, 1, 0, 0, 0, nullptr, 1, 1121},
-      {"below none left, posture 1", 0, 0, 1, 0, -1, 0, nullptr, 1, 1124},
-      {"none left, posture 0", 0, 0, 0, 0, 0, 0, nullptr, 1, 1124},
+      {"mode 1, no damage, hit points: front/back", 1, 0, 5, 0, 5, 0, nullptr, 1, A(124)},
+      {"mode 1, no damage, none left, state 7: 42 stays", 1, 7, 5, 0, 0, 0, nullptr, 1, A(42)},
+      {"mode 1, no damage, none left, other posture", 1, 0, 5, 0, 0, 0, nullptr, 1, A(42)},
+      {"mode 1, none left, posture 9", 1, 0, 9, 0, 0, 0, nullptr, 1, A(74)},
+      {"mode 1, damage replaces 42", 1, 0, 0, 3, 5, 0, other, 1, A(24)},
+      {"damage from ahead, side 1", 0, 0, 0, 3, 5, 1, other, 1, A(27)},
+      {"damage from ahead, side 2", 0, 0, 0, 3, 5, 2, other, 1, A(28)},
+      {"damage from ahead, no side", 0, 0, 0, 3, 5, 0, other, 0, A(24)},
+      {"damage from behind, side 1", 0, 0, 0, 3, 5, 1, other, -1, A(28)},
+      {"damage from behind, side 2", 0, 0, 0, 3, 5, 2, other, -1, A(27)},
+      {"damage from behind, target fighting", 0, 0, 0, 3, 5, 0, fighting, -1, A(122)},
+      {"damage from behind, target not fighting", 0, 0, 0, 3, 5, 0, other, -1, A(23)},
+      {"damage without a target never 122", 0, 0, 0, 3, 5, 0, nullptr, 1, A(23)},
+      {"none left, state 3", 0, 3, 0, 0, 0, 0, nullptr, 1, A(87)},
+      {"none left, posture 2", 0, 0, 2, 0, 0, 0, nullptr, 1, A(87)},
+      {"none left, posture 1, no timer", 0, 0, 1, 0, 0, 0, nullptr, 1, A(121)},
+      {"below none left, posture 1", 0, 0, 1, 0, -1, 0, nullptr, 1, A(124)},
+      {"none left, posture 0", 0, 0, 0, 0, 0, 0, nullptr, 1, A(124)},
+      {"hit points, hit from behind: the backward fall", 0, 0, 5, 0, 1, 0, nullptr, -1, A(125)},
+      {"hit points, hit across: the forward fall", 0, 0, 5, 0, 1, 0, nullptr, 0, A(124)},
+      {"none left, posture 0, hit from behind", 0, 0, 0, 0, 0, 0, nullptr, -1, A(125)},
+      {"mode 1, hit points, hit from behind", 1, 0, 5, 0, 5, 0, nullptr, -1, A(125)},
       {"none left, posture 4", 0, 0, 4, 0, 0, 0, nullptr, 1, -1},
       {"state 6 without a counter", 0, 6, 0, 3, 5, 0, nullptr, 1, -1},
       {"posture 9 not held", 0, 0, 9, 3, 5, 0, nullptr, 1, -1},
@@ -182,39 +197,63 @@ TEST_F(SandMan, HurtReactionOfHeldAndCounteringActors) {
     SandMan_fn_ChooseHurtAction(actor_, &a);
     return a;
   };
+  // The counter of state 6 needs a reserve of at least 1 and posture 0 or 1.
   Set(SandManVar::i_HurtReaction, 6);
   Set(SandManVar::b_Flag5064, 1);
-  EXPECT_EQ(Choose(), -1);  // no reserve
-  calls_.Answer("ActorModels_HasReserve", 1);
-  EXPECT_EQ(Choose(), 1095);
-  Set(SandManVar::i_SpecialState, 2);
+  for (const auto& [reserve, posture, expect] : {std::tuple{0, 0, -1}, {-3, 0, -1}, {1, 0, A(95)}, {4, 1, A(95)},
+                                                 {1, 2, -1}}) {
+    SCOPED_TRACE(testing::Message() << "reserve " << reserve << " posture " << posture);
+    Set(SandManVar::i_LifeReserve, reserve);
+    Set(SandManVar::i_SpecialState, posture);
+    EXPECT_EQ(Choose(), expect);
+  }
+  Set(SandManVar::b_Flag5064, 0);
   EXPECT_EQ(Choose(), -1);
+  Set(SandManVar::i_LifeReserve, 0);
   Set(SandManVar::i_HurtReaction, 0);
   Set(SandManVar::i_SpecialState, 9);
   Set(SandManVar::b_Flag1956, 1);
   SetO(SandManVar::o_Attacker, Loose());
   EXPECT_EQ(Choose(), -1);
   SetO(SandManVar::o_Attacker, main);
-  EXPECT_EQ(Choose(), 1074);
+  EXPECT_EQ(Choose(), A(74));
   Set(SandManVar::i_SpecialState, 0);
   Set(SandManVar::i_HurtReaction, 7);
   EXPECT_EQ(Choose(), -1);
   Set(SandManVar::b_FastForward, 1);
-  EXPECT_EQ(Choose(), 1076);
-  Set(SandManVar::i_HurtReaction, 0);
+  EXPECT_EQ(Choose(), A(76));
+  // A damaging hurt past the guard threshold: a broken guard, or as many
+  // engagements as the soldier guards after (a positive count), outside
+  // reaction state 3; else the damage reaction (24: from ahead of a target).
   Set(SandManVar::i_Life, 2);
-  calls_.Answer("ActorModels_IsHurtThresholdReached", 1);
-  EXPECT_EQ(Choose(), 1126);
+  SetO(SandManVar::o_Target, Loose());
+  SetV(SandManVar::v_FromTargetDir, V{1, 0, 0});
+  SetV(SandManVar::v_Sight, V{1, 0, 0});
+  const struct {
+    i32 broken, after, engaged, state, expect;
+  } guard[] = {{0, 0, 0, 0, A(24)}, {0, 0, 5, 0, A(24)}, {0, 2, 1, 0, A(24)}, {0, 2, 2, 0, A(126)},
+               {0, 2, 3, 0, A(126)}, {0, 1, 1, 0, A(126)}, {0, 2, 2, 3, A(24)}, {1, 0, 0, 3, A(126)},
+               {0, -1, 0, 0, A(24)}};
+  for (const auto& g : guard) {
+    SCOPED_TRACE(testing::Message() << g.broken << " " << g.after << " " << g.engaged << " " << g.state);
+    Set(SandManVar::b_GuardBroken, g.broken);
+    Set(SandManVar::i_GuardAfterEngages, g.after);
+    Set(SandManVar::i_EngageCount, g.engaged);
+    Set(SandManVar::i_HurtReaction, g.state);
+    EXPECT_EQ(Choose(), g.expect);
+  }
+  Set(SandManVar::b_GuardBroken, 0);
+  SetO(SandManVar::o_Target, nullptr);
   Set(SandManVar::i_Life, 0);
   Set(SandManVar::i_HurtReaction, 3);
   Set(SandManVar::i_Action, 0x30000 | 87);
-  EXPECT_EQ(Choose(), 1088);
+  EXPECT_EQ(Choose(), A(88));
   Set(SandManVar::i_Action, 88);
-  EXPECT_EQ(Choose(), 1088);
+  EXPECT_EQ(Choose(), A(88));
   Set(SandManVar::i_HurtReaction, 0);
   Set(SandManVar::i_SpecialState, 1);
   SetF(SandManVar::f_Disintegrate, 0.5f);
-  EXPECT_EQ(Choose(), 1124);
+  EXPECT_EQ(Choose(), A(124));
 }
 
 // A hurt or locked action that plays is kept whatever else is set; then the
@@ -246,11 +285,11 @@ TEST_F(SandMan, NextActionInOrderOfTheTests) {
   Set(SandManVar::i_StateFlags, 0x400000);
   EXPECT_EQ(Best(), 0x04080000 | 4);
   Set(SandManVar::i_StateFlags, 0);
-  EXPECT_EQ(Best(), 1019);
+  EXPECT_EQ(Best(), A(19));
   Set(SandManVar::b_DodgeRight, 1);
-  EXPECT_EQ(Best(), 1021);
+  EXPECT_EQ(Best(), A(21));
   Set(SandManVar::b_DodgeLeft, 1);
-  EXPECT_EQ(Best(), 1020);
+  EXPECT_EQ(Best(), A(20));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "models/managers/actor_list/actor_list.h"
+#include "models/managers/actor_list/actor_list_vars.h"
 #include "models/enemies/vizier/vizier.h"
 #include "models/enemies/vizier_world.h"
 
@@ -16,6 +18,21 @@ namespace V = VizierVar;  // ahead of any other V a batch brings in
 
 class VizierChapters : public VizierWorld {
  protected:
+  // The actor list as a combat hub with the hero as a layout target; its
+  // switch starts at 7.
+  void RealList() {
+    list_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    list_->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(soldiertest::kHubInstance);
+    i32 layout = -1;
+    MatrixLayout_AddTarget(list_, &layout, heroObj_);
+    const i32 seven = 7;
+    MOD_WriteOtherVar(plat::PtrToWord(list_), ACTORLIST_C_AnyTargetAttacked, &seven, 4);
+  }
+  i32 HeroLayoutSwitch() {
+    i32 v = -1;
+    MOD_ReadOtherVar(plat::PtrToWord(list_), ACTORLIST_C_AnyTargetAttacked, &v, 4);
+    return v;
+  }
   // Chapter `chapter` at `step` on track 3, the update on track 1.
   void At(i32 chapter, i32 step, u32 key) {
     Set(V::i_Chapter, chapter);
@@ -239,6 +256,7 @@ TEST_F(VizierChapters, TauntsInTheWindow) {
 // track 3 stops and chapter 7 follows; the final phase then ends with id 110
 // to the end object and chapter 8.
 TEST_F(VizierChapters, WinThenFinalPhase) {
+  RealList();
   OBJ_tdst_GameObject* win = boxA_;
   OBJ_tdst_GameObject* end = boxB_;
   OBJ_tdst_GameObject* hide1 = Loose();
@@ -263,7 +281,7 @@ TEST_F(VizierChapters, WinThenFinalPhase) {
   EXPECT_EQ(sent[0].i_Type, 0);
   EXPECT_EQ(sent[0].pst_Sender.get(), vizier_);
   EXPECT_EQ(Called("Tarvek_fn_SetFlag1796 " + W(heroObj_) + " 0"), 1u);
-  EXPECT_EQ(Called("ActorList_SetHeroLayoutSwitch " + W(list_) + " " + W(heroObj_) + " 0"), 1u);
+  EXPECT_EQ(HeroLayoutSwitch(), 0);
   EXPECT_EQ(Int(V::i_Chapter), 7);
   EXPECT_EQ(Int(V::i_Step), 0);
   EXPECT_EQ(Int(V::b_Beaten), 0);
@@ -327,6 +345,7 @@ TEST_F(VizierChapters, ButtonWait) {
 // Chapter 0: he shows himself at place 0 facing the hero with line 1, then
 // the aura, the layout switch and his opening gestures; chapter 1 follows.
 TEST_F(VizierChapters, Appearance) {
+  RealList();
   OBJ_tdst_GameObject* place = Loose();
   // Off his own x, the hero straight ahead of it.
   Place(heroObj_, {2.0f, 5.0f, 0.0f});
@@ -351,7 +370,7 @@ TEST_F(VizierChapters, Appearance) {
     Frame();
   }
   EXPECT_EQ(Gestures(), (std::vector<i32>{36, 89, 71, 84}));
-  EXPECT_EQ(Called("ActorList_SetHeroLayoutSwitch " + W(list_) + " " + W(heroObj_) + " 1"), 1u);
+  EXPECT_EQ(HeroLayoutSwitch(), 1);
   EXPECT_EQ(Int(V::i_Chapter), 1);
   EXPECT_EQ(Track(3), Function(VIZIER_C_Chapter1Key));
 }

@@ -24,6 +24,7 @@
 #include "models/enemies/vizier_boss/vizier_boss.h"
 #include "platform/crt.h"
 #include "models/runtime/small_model_world.h"
+#include "models/enemies/soldier_files.h"
 #include "sound/sndi/sndi.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_VizierLinkTable;
@@ -66,6 +67,8 @@ class VizierWorld : public smalltest::SmallModelWorld {
       b.AddFile(kBossVars, aitool::VarsFile(v));
       b.AddFile(kBossModel, aitool::ModelFile({{kBossVars, ".ova"}}));
       b.AddFile(kBossInstance, aitool::InstanceFile(kBossModel, 0));
+      // A combat hub, for tests whose actor list keeps its variables.
+      soldiertest::WriteHub(b);
     };
     std::vector<modtest::Row> rows = Rows(MOD_gst_VizierLinkTable);
     for (const modtest::Row& r : Rows(MOD_gst_VizierBossLinkTable)) rows.push_back(r);

@@ -23,10 +23,10 @@ bool IsEmpty(const AI_tdst_Message& m) {
 
 class CombatOrders : public layouttest::LayoutWorld {
  protected:
-  AI_tdst_Message Build(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* node, i32 kind) {
+  AI_tdst_Message Build(OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* node, i32 kind, i32 mode = 3) {
     AI_tdst_Message m;
     std::memset(static_cast<void*>(&m), 0x5A, sizeof m);  // every field written
-    ActorModels_BuildOrder(owner_, actor, node, 12, kind, 3, &m);
+    ActorModels_BuildOrder(owner_, actor, node, 12, kind, mode, &m);
     return m;
   }
 };
@@ -108,26 +108,37 @@ TEST_F(CombatOrders, MoveOrderToAnAreaNode) {
   EXPECT_TRUE(IsEmpty(Build(actor, nullptr, 1)));
 }
 
-// Kind 3: the nearest object found in the range and search mode; nothing
-// found becomes a kind-1 order to the node.
+// Kind 3: the nearest object of the actor list's list the search mode names
+// (1: its targets, 2: its attackers), active in its world and nearer than
+// the range; nothing found (or another mode) becomes a kind-1 order to the
+// node.
 TEST_F(CombatOrders, KindThreeFallsBackToAMoveOrder) {
   LoadLayout(false, kNodeModel);
   OBJ_tdst_GameObject* actor = Actor({1, 2, 3});
   OBJ_tdst_GameObject* node = Node({5, 6, 7}, 2);
-  OBJ_tdst_GameObject* found = Actor({0, 0, 0});
-  calls_.Answer("ActorModels_FindNearestSlotObject", W(found));
-  AI_tdst_Message m = Build(actor, node, 3);
-  EXPECT_EQ(calls_.Named("ActorModels_FindNearestSlotObject"),
-            Strings{"ActorModels_FindNearestSlotObject " + S(owner_) + " " + S(actor) + " 12 3"});
-  EXPECT_EQ(m.i_Type, 3);
-  EXPECT_EQ(m.pst_Object.get(), found);
-  EXPECT_EQ(m.pst_Sender.word(), 0u);
-  calls_.Answer("ActorModels_FindNearestSlotObject", 0);
-  m = Build(actor, node, 3);
+  OBJ_tdst_GameObject* far = Actor({1, 2, 3 + 12.5f});
+  OBJ_tdst_GameObject* nearTarget = Actor({1, 2, 3 + 11.0f});
+  OBJ_tdst_GameObject* nearer = Actor({1, 2, 3 + 4.0f});
+  i32 added = 0;
+  ActorList_AddActor(owner_, far, 1, &added);
+  ActorList_AddActor(owner_, nearer, 1, &added);
+  ActorList_AddActor(owner_, nearTarget, 2, &added);
+  for (const auto& [mode, want] : {std::pair{2, nearer}, std::pair{1, nearTarget}}) {
+    SCOPED_TRACE(mode);
+    AI_tdst_Message m = Build(actor, node, 3, mode);
+    EXPECT_EQ(m.i_Type, 3);
+    EXPECT_EQ(m.pst_Object.get(), want);
+    EXPECT_EQ(m.pst_Sender.word(), 0u);
+  }
+  AI_tdst_Message m = Build(actor, node, 3, 3);
   EXPECT_EQ(m.i_Type, 1);
   EXPECT_EQ(m.pst_Sender.get(), node);
   EXPECT_EQ(m.pst_Object.word(), 0u);
   EXPECT_EQ(m.st_Vector1.y, 6.0f);
+  // Nothing in range: the move order too.
+  OBJ_pst_GetAbsoluteMatrix(nearer)->T = MATH_tdst_Vector{1, 2, 30};
+  OBJ_pst_GetAbsoluteMatrix(nearTarget)->T = MATH_tdst_Vector{1, 2, 30};
+  for (i32 mode : {1, 2}) EXPECT_EQ(Build(actor, node, 3, mode).i_Type, 1) << mode;
 }
 
 // An order goes to the actor whatever its id; a null actor gets nothing.

@@ -7,6 +7,8 @@
 #include "base/input/input.h"
 #include "models/managers/global/global.h"
 #include "models/hero/tarvek_message_world.h"
+#include "models/enemies/soldier_files.h"
+#include "models/managers/actor_list/actor_list_vars.h"
 
 namespace {
 
@@ -16,8 +18,17 @@ constexpr i32 kSequence0[] = {1, 0, 2, 3, 0, 1, 2, 1};
 
 class TarvekCodes : public msgtest::MessageWorld {
  protected:
+  // The actor list is a combat hub of its own: its fast-spawn switch keeps
+  // the codes from counting.
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    MessageWorld::AddFiles(b);
+    soldiertest::WriteHub(b);
+  }
   void SetUp() override {
     MessageWorld::SetUp();
+    OBJ_tdst_GameObject* list = Keyed(geartest::kDispatcher);
+    list->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    list->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(soldiertest::kHubInstance);
     Tarvek_tdst_Vars* v = Vars();
     const float buttons[5] = {0, 1, 2, 3, 11};
     for (i32 i = 0; i < 5; ++i) v->af_StepValues[i] = buttons[i];
@@ -104,7 +115,8 @@ TEST_F(TarvekCodes, NothingCountsWhereTheCodesDoNotListen) {
     v->b_InputEnabled = c.input;
     calls_.answers.clear();
     Global_Vars(global_->pst_Behaviour->pst_AIInstance.get())->mi_SequenceCount = c.sequences;
-    calls_.Answer("ActorModels_GetBusyFlag", c.managerBusy);
+    i32 busy = c.managerBusy;
+    ASSERT_TRUE(MOD_WriteOtherVar(plat::PtrToWord(Keyed(geartest::kDispatcher)), ACTORLIST_C_FastSpawn, &busy, 4));
     v->f_CodeTime = ENG_gf_GameTime;
     Sequence(Full(), c.hold);
     EXPECT_EQ(v->i_Health, 20);

@@ -253,13 +253,25 @@ TEST_F(DeathTrack, NoRecordedTimeLeftLaysTheBodyDown) {
     v->i_DeathLyingAction = 430;
     Stage(c.action);
     Recorded(0.0f);
+    // The hero stands in the registry's group 0 with the companion.
+    OBJ_tdst_GameObject* registry = Keyed(geartest::kActorManager);
+    OBJ_tdst_GameObject* companion = Loose();
+    Actor_Manager_AddActor(registry, 0, hero_);
+    Actor_Manager_AddActor(registry, 0, companion);
     ClearCalls();
     Run();
     EXPECT_EQ(v->i_SubState, 2104);
     EXPECT_EQ(v->f_DeathMenuDelay, c.delay);
     EXPECT_EQ(v->f_DeathMenuTime, ENG_gf_GameTime);
     EXPECT_EQ(ActionOf(hero_), c.played);
-    EXPECT_TRUE(Called("Actor_Manager_AddToGroup " + Word(Keyed(geartest::kActorManager)) + " 0 " + Word(hero_)));
+    // The dead hero leaves the registry; the companion stays.
+    i32 count = -1;
+    u32 first = 0;
+    ASSERT_TRUE(MOD_ReadOtherVar(plat::PtrToWord(registry), ActorManagerVar::a_ActorCount + 4, &count, 4));
+    ASSERT_TRUE(MOD_ReadOtherVar(plat::PtrToWord(registry), ActorManagerVar::a_Actors + 8, &first, 4));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(first, plat::PtrToWord(companion));
+    Actor_Manager_RemoveActor(registry, 0, companion);
   }
 }
 

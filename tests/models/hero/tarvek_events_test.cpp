@@ -426,7 +426,7 @@ TEST_F(TarvekEvents, SheathingLeavesTheFightForMovement) {
   calls_.Clear();
   Event(263);
   // Outside the power state its end does nothing: no fast-forward switch.
-  EXPECT_TRUE(calls_.Named("ActorModels_SetFastForward").empty());
+  EXPECT_TRUE(calls_.Named("ActorList_fn_SetFastForward").empty());
   EXPECT_EQ(v->o_FightTarget.Get(), nullptr);
   EXPECT_EQ(v->b_GuardTargetLock, 0);
   EXPECT_EQ(v->i_Behaviour, 3);
@@ -665,7 +665,7 @@ TEST_F(TarvekGameFlow, AStartWithValueOneOnlyLeavesThePowerState) {
   calls_.Clear();
   EXPECT_EQ(Flow(2, 1), 1);
   // The power state ends (fast-forward off) with its follow-up into the fight.
-  const auto fastForward = calls_.Named("ActorModels_SetFastForward");
+  const auto fastForward = calls_.Named("ActorList_fn_SetFastForward");
   ASSERT_EQ(fastForward.size(), 1u);
   EXPECT_EQ(fastForward[0].substr(fastForward[0].rfind(' ')), " 0");
   EXPECT_EQ(v->b_InputEnabled, 0);

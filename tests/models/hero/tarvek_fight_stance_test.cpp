@@ -212,7 +212,7 @@ TEST_F(TarvekFightStance, ThePowerNeedsFullTanksAndATwiceFullGauge) {
     EXPECT_EQ(v->i_Behaviour, c.starts ? 23 : 10);
     EXPECT_EQ(v->i_SubState, c.starts ? 2301 : 1107);
     EXPECT_EQ(v->i_PowerGauge, c.starts ? 0 : c.gauge);
-    EXPECT_EQ(Called("ActorModels_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 1"), c.starts);
+    EXPECT_EQ(Called("ActorList_fn_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 1"), c.starts);
     EXPECT_EQ(Called("GameInterfaceManager_SetGaugeMode " + Word(Keyed(geartest::kInterface)) + " 3"), c.starts);
     if (c.starts) {
       EXPECT_EQ(v->i_PowerStartTime, 20);
@@ -246,7 +246,7 @@ TEST_F(TarvekFightStance, ThePowerLastsFifteenSecondsFromARoundedStart) {
     bool ended = false;
     Run(Tarvek_PowerState, &ended);
     EXPECT_EQ(ended, c.over);
-    EXPECT_EQ(Called("ActorModels_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 0"), c.over);
+    EXPECT_EQ(Called("ActorList_fn_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 0"), c.over);
     EXPECT_EQ(v->i_Behaviour, c.over ? 10 : 23);
     if (c.over) EXPECT_EQ(EffectParam(v->i_PowerEffectId, 26100), 2);
   }
@@ -298,7 +298,7 @@ TEST_F(TarvekFightStance, TheGlowEndsFromOutsideOnlyInThePower) {
     const bool ends = behaviour == 23;
     EXPECT_EQ(v->f_PowerGlow, ends ? 0.0f : 1.0f);
     for (MDF_tdst_Modifier* m : glows_) EXPECT_EQ(Inactive(m), ends);
-    EXPECT_EQ(Called("ActorModels_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 0"), ends);
+    EXPECT_EQ(Called("ActorList_fn_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 0"), ends);
     EXPECT_EQ(ActionOf(hero_), ends ? 527 : 528);
   }
   // Without the fight the hero stays in the power's behaviour.

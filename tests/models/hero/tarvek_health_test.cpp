@@ -259,7 +259,7 @@ TEST_F(TarvekHealth, TheResetEndsEveryTimeEffect) {
     EXPECT_EQ(EffectParam(effect, 26100), 2);  // the effect told to end
     EXPECT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
     EXPECT_TRUE(Called("GameInterfaceManager_SetGaugeMode " + Word(Keyed(geartest::kInterface)) + " 0"));
-    EXPECT_TRUE(Called("ManagerModel_SetOwnerAndFlag " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) + " 0"));
+    EXPECT_TRUE(Called("ActorList_SetEngagement " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) + " 0"));
     // The volume goes back to 1.0 over half a second unless it is kept.
     const float before = ENG_gf_FrameTime;
     ENG_gf_FrameTime = 0.25f;

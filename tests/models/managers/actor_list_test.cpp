@@ -5,6 +5,7 @@
 // pending-call listener standing in for the enemies' answers. Time moves by
 // whole frames of the game clock.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ai/interp/ai_tables.h"
@@ -15,6 +16,7 @@
 #include "models/managers/layout_world.h"
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_vars.h"
@@ -347,8 +349,8 @@ TEST_F(Hub, TheLayoutPassServesOneTargetPerActorSlot) {
   Frame();
   Strings cells;
   for (const std::string& c : calls_.calls)
-    if (c.find("GridCell") != std::string::npos) cells.push_back(c);
-  EXPECT_EQ(cells, (Strings{"ActorModels_RestoreGridCell " + S(soldier), "ActorModels_BlockGridCell " + S(soldier)}));
+    if (c.rfind("SandMan_fn_ReleaseCell", 0) == 0 || c.rfind("SandMan_fn_MarkCell", 0) == 0) cells.push_back(c);
+  EXPECT_EQ(cells, (Strings{"SandMan_fn_ReleaseCell " + S(soldier), "SandMan_fn_MarkCell " + S(soldier)}));
   EXPECT_GT(Angle(0), 0.0f);
   EXPECT_EQ(Angle(1), 0.0f);
   AI_EvalFunc_AISetActorSlot_C(Of(kAllied), 1);
@@ -914,12 +916,28 @@ class HubWave : public Hub {
   void SetUp() override {
     Hub::SetUp();
     LayoutTarget(0) = W(heroObject_);
-    I(MATRIXLAYOUT_C_SlotsPerLayout) = 3;
+    I(MATRIXLAYOUT_C_SlotsPerLayout) = 5;
     I(MATRIXLAYOUT_C_ExcludedActor) = W(hub_);
-    calls_.Answer("FirstEnemy_IsWaveLeader", 1);
-    calls_.Answer("FirstEnemy_IsWaveReady", 1);
   }
   void Step() { ActorList_UpdateWaveAttack(hub_); }
+  // A soldier in a special state that has retreated past its limit (so it
+  // may lead and is ready for an ordered attack), with one attack, action
+  // 30, in its table.
+  OBJ_tdst_GameObject* Soldier(V at) {
+    OBJ_tdst_GameObject* o = Of(kFirst, at);
+    SetSoldier(o, SandManVar::i_SpecialState, 1);
+    SetSoldier(o, SandManVar::i_RetreatCount, 2);
+    SetSoldier(o, SandManVar::i_RetreatLimit, 1);
+    SetSoldier(o, SandManVar::i_AttackCount, 1);
+    SetSoldier(o, SandManVar::a_AttackActions + 4, 30);
+    SetSoldier(o, SandManVar::i_LastAttack, -1);
+    SandMan_fn_RegisterActionWord(o, 0x05030000 | 30);
+    return o;
+  }
+  static u8* SoldierVars(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
+  static void SetSoldier(OBJ_tdst_GameObject* o, u32 at, i32 value) { MOD_SetInt(SoldierVars(o), at, value); }
+  static i32 SoldierInt(OBJ_tdst_GameObject* o, u32 at) { return MOD_GetInt(SoldierVars(o), at); }
+  OBJ_tdst_GameObject* HolderObject(i32 s) { return MOD_Object(Holder(s, 0)); }
 };
 
 TEST_F(HubWave, StartsOnlyWithAFullLayoutNearTheHero) {
@@ -927,44 +945,130 @@ TEST_F(HubWave, StartsOnlyWithAFullLayoutNearTheHero) {
     i32 near;
     i32 state;
   };
-  for (const Case c : {Case{2, 0}, Case{3, 1}}) {
+  for (const Case c : {Case{4, 0}, Case{5, 1}}) {
     std::vector<OBJ_tdst_GameObject*> holders;
-    for (i32 i = 0; i < 3; ++i) holders.push_back(Of(kFirst, {i < c.near ? 1.0f : 9.0f, 0, 0}));
+    for (i32 i = 0; i < 5; ++i) holders.push_back(Soldier({i < c.near ? 1.0f : 9.0f, 0, 0}));
     Hold(0, holders);
     I(ACTORLIST_C_WaveState) = 0;
     Step();
     EXPECT_EQ(I(ACTORLIST_C_WaveState), c.state) << c.near;
   }
-  // State 1: the leader's next slot strikes.
-  calls_.Clear();
-  I(ACTORLIST_C_WaveSlot) = -1;
+  // One soldier not ready (its retreats only at the limit) holds the wave.
+  std::vector<OBJ_tdst_GameObject*> holders;
+  for (i32 i = 0; i < 5; ++i) holders.push_back(Soldier({1, 0, 0}));
+  SetSoldier(holders[3], SandManVar::i_RetreatCount, 1);
+  Hold(0, holders);
+  I(ACTORLIST_C_WaveState) = 0;
   Step();
-  EXPECT_EQ(I(ACTORLIST_C_WaveSlot), 1);
-  EXPECT_EQ(calls_.Named("FirstEnemy_Strike"), Strings{"FirstEnemy_Strike " + std::to_string(Holder(1, 0)) + " 32"});
-  EXPECT_EQ(I(ACTORLIST_C_WaveAttacks), 1);
-  EXPECT_EQ(I(ACTORLIST_C_WaveState), 2);
+  EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
+  // Nor does a wave start without a soldier that may lead.
+  for (OBJ_tdst_GameObject* o : holders) SetSoldier(o, SandManVar::i_RetreatLimit, 3);
+  SetSoldier(holders[3], SandManVar::i_RetreatCount, 2);
+  Step();
+  EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
+}
+
+// Five soldiers round the hero: the leader is chosen, and each soldier in
+// turn after it is made to prepare and strike (its ordered attack reset,
+// then started with the strike flag); the wave waits while the strike goes
+// on, goes on when the striker ended its attack unhit and left the world,
+// ends when it stays or was hit, and after every soldier struck the next
+// one is told the wave ended.
+TEST_F(HubWave, FiveSoldiersStrikeInTurnThroughTheirOwnProcedures) {
+  std::vector<OBJ_tdst_GameObject*> soldiers;
+  for (i32 i = 0; i < 5; ++i) soldiers.push_back(Soldier({1.0f, static_cast<float>(i) * 0.1f, 0}));
+  // With its retreats below its limit slot 0 may not lead, and slot 1
+  // leads; with them past it, slot 0 leads.
+  Hold(0, soldiers);
+  i32 leader = -1;
+  SetSoldier(soldiers[0], SandManVar::i_RetreatLimit, 5);
+  ActorList_FindWaveLeader(hub_, &leader);
+  EXPECT_EQ(leader, 1);
+  SetSoldier(soldiers[0], SandManVar::i_RetreatLimit, 1);
+  ActorList_FindWaveLeader(hub_, &leader);
+  EXPECT_EQ(leader, 0);
+  Step();
+  ASSERT_EQ(I(ACTORLIST_C_WaveState), 1);
+  I(ACTORLIST_C_WaveSlot) = -1;
+  for (i32 k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    OBJ_tdst_GameObject* striker = soldiers[static_cast<size_t>(k % 5)];
+    // A stale end of an earlier ordered attack, cleared by the preparation.
+    SetSoldier(striker, SandManVar::b_OrderedAttackOver, 1);
+    SetSoldier(striker, SandManVar::b_OrderedAttackHit, 1);
+    calls_.Clear();
+    Step();
+    EXPECT_EQ(I(ACTORLIST_C_WaveSlot), k % 5);
+    EXPECT_EQ(calls_.Named("SandMan_fn_StartOrderedAttack"), Strings{"SandMan_fn_StartOrderedAttack " + S(striker) + " 32"});
+    EXPECT_EQ(SoldierInt(striker, SandManVar::b_OrderedAttack), 1);
+    EXPECT_EQ(SoldierInt(striker, SandManVar::b_OrderedAttackOver), 0);
+    EXPECT_EQ(SoldierInt(striker, SandManVar::b_OrderedAttackHit), 0);
+    EXPECT_EQ(SoldierInt(striker, SandManVar::i_ActionFlags), 0x05000000);
+    EXPECT_EQ(I(ACTORLIST_C_WaveState), 2);
+    // The strike goes on: the wave waits.
+    Step();
+    Step();
+    EXPECT_EQ(I(ACTORLIST_C_WaveState), 2);
+    // It ends unhit and the striker leaves the world: the wave goes on.
+    SandMan_fn_EndOrderedAttack(striker);
+    striker->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    Step();
+    EXPECT_EQ(I(ACTORLIST_C_WaveState), k < 5 ? 1 : 3);
+    striker->ul_StatusFlags |= modtest::kActiveInWorld;
+  }
+  // The end: the soldier after the last striker forgets its retreats.
+  for (OBJ_tdst_GameObject* o : soldiers) SetSoldier(o, SandManVar::i_RetreatCount, 7);
+  OBJ_tdst_GameObject* told = soldiers[1];
+  Step();
+  for (OBJ_tdst_GameObject* o : soldiers) EXPECT_EQ(SoldierInt(o, SandManVar::i_RetreatCount), o == told ? 0 : 7);
+  EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
+}
+
+// A strike that ends with a hit, or a striker that stays in the world, ends
+// the wave.
+TEST_F(HubWave, AHitOrAStayingStrikerEndsTheWave) {
+  for (bool hit : {true, false}) {
+    SCOPED_TRACE(hit);
+    std::vector<OBJ_tdst_GameObject*> soldiers;
+    for (i32 i = 0; i < 5; ++i) soldiers.push_back(Soldier({1, 0, 0}));
+    Hold(0, soldiers);
+    I(ACTORLIST_C_WaveState) = 1;
+    I(ACTORLIST_C_WaveSlot) = -1;
+    I(ACTORLIST_C_WaveAttacks) = 0;
+    Step();
+    OBJ_tdst_GameObject* striker = soldiers[1];
+    ASSERT_EQ(SoldierInt(striker, SandManVar::b_OrderedAttack), 1);
+    if (hit)
+      SandMan_fn_EndOrderedAttackByHit(striker);
+    else
+      SandMan_fn_EndOrderedAttack(striker);
+    if (hit) striker->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    Step();
+    EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
+    striker->ul_StatusFlags |= modtest::kActiveInWorld;
+  }
 }
 
 // The leader: the first holder that is not the manager, is active, runs
-// the first enemy model and says it can lead.
+// the first enemy model and has retreated at least up to its limit.
 TEST_F(HubWave, TheLeaderIsTheFirstActiveHolderOfTheEnemyModel) {
-  OBJ_tdst_GameObject* inactive = Of(kFirst);
+  OBJ_tdst_GameObject* inactive = Soldier({0, 0, 0});
   inactive->ul_StatusFlags &= ~modtest::kActiveInWorld;
   OBJ_tdst_GameObject* allied = Of(kAllied);
-  OBJ_tdst_GameObject* enemy = Of(kFirst);
+  OBJ_tdst_GameObject* enemy = Soldier({0, 0, 0});
   Hold(0, {hub_, inactive, allied, enemy});
-  i32 slot = -7;
-  ActorList_FindWaveLeader(hub_, &slot);
-  EXPECT_EQ(slot, 3);
-  EXPECT_EQ(calls_.Named("FirstEnemy_IsWaveLeader"), Strings{"FirstEnemy_IsWaveLeader " + S(enemy)});
-  calls_.Answer("FirstEnemy_IsWaveLeader", 0);
-  ActorList_FindWaveLeader(hub_, &slot);
-  EXPECT_EQ(slot, -1);
+  for (const auto& [count, limit, slot] : {std::tuple{2, 1, 3}, {3, 3, 3}, {2, 3, -1}}) {
+    SetSoldier(enemy, SandManVar::i_RetreatCount, count);
+    SetSoldier(enemy, SandManVar::i_RetreatLimit, limit);
+    i32 found = -7;
+    ActorList_FindWaveLeader(hub_, &found);
+    EXPECT_EQ(found, slot) << count << " " << limit;
+  }
 }
 
 TEST_F(HubWave, AHolderOfAnotherModelStopsTheWave) {
   OBJ_tdst_GameObject* odd = Of(kAllied, {1, 0, 0});
-  Hold(0, {Of(kFirst, {1, 0, 0}), odd, Of(kFirst, {1, 0, 0})});
+  Hold(0, {Soldier({1, 0, 0}), odd, Soldier({1, 0, 0}), Soldier({1, 0, 0}), Soldier({1, 0, 0})});
   Step();
   EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
   EXPECT_EQ(Reports(), Strings{"AIC_ReportError AI Error: object not supported in a wave Attack " + S(odd)});

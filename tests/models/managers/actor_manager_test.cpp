@@ -34,7 +34,7 @@ class ActorManager : public smalltest::SmallModelWorld {
   static constexpr u32 kRegistryKey = 0x080003b6u, kGameStateKey = 0xcc00008eu, kHubKey = 0x08002717u;
   // A soldier at a place.
   OBJ_tdst_GameObject* Soldier(V p) {
-    OBJ_tdst_GameObject* o = Object(AI_LoadUniverseInstance(enemytest::kSoldierInstance));
+    OBJ_tdst_GameObject* o = Object(OwnInstance(enemytest::kSoldierInstance));
     o->ul_StatusFlags |= OBJ_C_StatusFlag_Active;
     OBJ_pst_GetAbsoluteMatrix(o)->T = p;
     return o;
@@ -366,7 +366,7 @@ TEST_F(ActorManager, RepulseReportsActorsOfOtherModels) {
   calls_.Clear();
   Actor_Manager_fn_Repulse_At(reg_, inside, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.0f);
   EXPECT_TRUE(Reports().empty());
-  EXPECT_TRUE(calls_.Named("SandMan_fn_PushBack").empty());
+  EXPECT_TRUE(calls_.Named("SandMan_fn_StartPush").empty());
 }
 
 // Soldiers inside the radius and the band are pushed flat away from the
@@ -384,9 +384,27 @@ TEST_F(ActorManager, RepulsePushesSoldiersFlatAway) {
   calls_.Clear();
   Actor_Manager_fn_Repulse_At(reg_, nullptr, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.5f);
   EXPECT_TRUE(Reports().empty());
-  EXPECT_EQ(calls_.Named("SandMan_fn_PushBack"),
-            (Strings{"SandMan_fn_PushBack " + std::to_string(W(near)) + " 1 0 0 0.100000001 100",
-                     "SandMan_fn_PushBack " + std::to_string(W(below)) + " 0 0 0 0.100000001 100"}));
+  // Each soldier's own push: flat along the direction, 0.1 s at speed 100.
+  for (OBJ_tdst_GameObject* o : {near, low, edge, below, top}) {
+    const bool pushed = o == near || o == below;
+    SCOPED_TRACE(pushed);
+    const u8* v = VarsOf(o);
+    EXPECT_EQ(MOD_GetInt(v, SandManVar::b_PushActive), pushed ? 1 : 0);
+    EXPECT_EQ(MOD_GetFloat(v, SandManVar::f_PushTime), pushed ? 0.1f : 0.0f);
+    EXPECT_EQ(MOD_GetFloat(v, SandManVar::f_PushSpeed), pushed ? 100.0f : 0.0f);
+  }
+  MATH_tdst_Vector dir;
+  MOD_GetVector(VarsOf(near), SandManVar::v_PushDir, &dir);
+  EXPECT_EQ(dir.x, 1.0f);
+  EXPECT_EQ(dir.y, 0.0f);
+  EXPECT_EQ(dir.z, 0.0f);
+  // A soldier in a special state, or already pushed, is not pushed again.
+  MOD_SetInt(VarsOf(near), SandManVar::f_PushTime, 0);
+  MOD_SetInt(VarsOf(below), SandManVar::b_PushActive, 0);
+  MOD_SetInt(VarsOf(below), SandManVar::i_SpecialState, 2);
+  Actor_Manager_fn_Repulse_At(reg_, nullptr, &point, 1.3f, 0.1f, 100.0f, -3.0f, 3.5f);
+  EXPECT_EQ(MOD_GetFloat(VarsOf(near), SandManVar::f_PushTime), 0.0f);
+  EXPECT_EQ(MOD_GetInt(VarsOf(below), SandManVar::b_PushActive), 0);
 }
 
 // The nearest visible actor inside the cone: the flat angle below the

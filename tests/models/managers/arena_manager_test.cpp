@@ -9,6 +9,7 @@
 #include "ai/library/ai_msg.h"
 #include "engine/eng/eng.h"
 #include "models/managers/arena_manager/arena_manager.h"
+#include "models/enemies/sand_bird/sand_bird.h"
 #include "models/runtime/small_model_world.h"
 
 namespace arena_manager_test {
@@ -246,16 +247,32 @@ TEST_F(Arena, ALeavingMemberFreesOnlyItsPlace) {
   EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
 }
 
-// Stopping releases every member and tells the spawner of each.
+// Stopping releases every member and tells the spawner of each: each bird
+// forgets the manager where it held it as its owner or its path provider
+// (another owner stays), and a bird that falls on release falls.
 TEST_F(Arena, StoppingReleasesTheMembers) {
   auto members = JoinFive();
+  OBJ_tdst_GameObject* otherOwner = Loose();
+  for (size_t i = 0; i < members.size(); ++i) {
+    OBJ_tdst_GameObject* m = members[i];
+    SetMemberInt(m, SandBirdVar::o_Owner, static_cast<i32>(plat::PtrToWord(i == 4 ? otherOwner : manager_)));
+    SetMemberInt(m, SandBirdVar::o_PathProvider, static_cast<i32>(plat::PtrToWord(manager_)));
+    SetMemberInt(m, SandBirdVar::b_FallOnRelease, i < 2 ? 1 : 0);
+    SetMemberInt(m, SandBirdVar::i_State, 2);
+  }
   AI_tdst_Message stop = MOD_NewMessage();
   stop.i_Id = 111;
   AI_EvalFunc_MSGSend_C(manager_, &stop);
   Step();
   EXPECT_EQ(MOD_GetInt(v_, ARENA_C_MemberCount), 0);
   EXPECT_EQ(calls_.Named("Spawner_ChildActorKilled").size(), 5u);
-  EXPECT_EQ(calls_.Named("Enemy_ReleaseFromGroup").size(), 5u);
+  for (size_t i = 0; i < members.size(); ++i) {
+    SCOPED_TRACE(i);
+    OBJ_tdst_GameObject* m = members[i];
+    EXPECT_EQ(static_cast<u32>(MemberInt(m, SandBirdVar::o_Owner)), i == 4 ? plat::PtrToWord(otherOwner) : 0u);
+    EXPECT_EQ(MemberInt(m, SandBirdVar::o_PathProvider), 0);
+    EXPECT_EQ(MemberInt(m, SandBirdVar::i_State), i < 2 ? 4 : 2);
+  }
   EXPECT_EQ(Instance()->apst_Tracks[2].get(), nullptr);
 }
 

@@ -15,13 +15,16 @@
 #include "collision/grid/grid.h"
 #include "grid/grid_writer.h"
 #include "models/managers/actor_list/actor_list.h"
+#include "models/managers/actor_list/actor_list_vars.h"
 #include "models/managers/navigation/navigation.h"
+#include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/runtime/small_model_world.h"
 
 namespace layouttest {
 
 using V = MATH_tdst_Vector;
 constexpr u32 kGrid = 0x6E300100u;
+constexpr u32 kSoldierModel = 0x320007afu;
 constexpr u32 kOtherVars = 0x6E300200u, kOtherInstance = 0x6E300201u;
 
 class LayoutWorld : public smalltest::SmallModelWorld {
@@ -40,9 +43,11 @@ class LayoutWorld : public smalltest::SmallModelWorld {
       if (otherModel) {
         aitool::Vars v;
         std::string error;
-        // The navigation model keeps its own variables (a node's kind).
+        // The navigation model keeps its own variables (a node's kind), the
+        // soldier's model its own.
         const std::vector<aitool::LayoutVar> layout =
             otherModel == NAVIGATION_C_ModelKey ? aitool::ModelLayout(NAVIGATION_gst_Model, {})
+            : otherModel == kSoldierModel       ? aitool::ModelLayout(SANDMAN_gst_Model, {})
                                                 : std::vector<aitool::LayoutVar>{{"word", 0, 33, {}, {}}};
         EXPECT_TRUE(aitool::LayoutVars(layout, &v, &error)) << error;
         b.AddFile(kOtherVars, aitool::VarsFile(v));
@@ -61,7 +66,15 @@ class LayoutWorld : public smalltest::SmallModelWorld {
         b.AddFile(kGrid + 2, gridtool::WriteGroupFile({{kGrid, ".gri"}}));
       }
     };
-    LoadModel(MATRIXLAYOUT_gst_Model, {}, {}, {0, 0, 0, 0, 0});
+    // The owner is the actor list itself: the layout's and the list's
+    // variables.
+    std::vector<aitool::LayoutVar> rows = aitool::ModelLayout(MATRIXLAYOUT_gst_Model, {});
+    for (const auto& r : aitool::ModelLayout(ACTORLIST_gst_Model, {})) rows.push_back(r);
+    aitool::Vars vars;
+    std::string error;
+    ASSERT_TRUE(aitool::LayoutVars(rows, &vars, &error)) << error;
+    Load(vars, {}, {0, 0, 0, 0, 0});
+    WOR_gi_LoadCounter = FreshLoadCounter();
     owner_ = hero_;
     base_ = Instance()->pc_VarsBuffer.get();
     ASSERT_NE(MOD_VarsOf<u8>(MATRIXLAYOUT_gst_Model, Instance()), nullptr);

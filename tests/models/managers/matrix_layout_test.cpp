@@ -229,25 +229,47 @@ TEST_F(MatrixLayout, WithoutGridsTheMarkIsForgotten) {
 }
 
 // Type 1 blocks (or gives back) the cells of the registered actors that run
-// the cell model, each passed as stored; other types do nothing.
+// the soldier's model, the special actor's code resolved: each soldier
+// writes 32 into the cell it marked, and its saved value back; other types
+// do nothing.
 TEST_F(MatrixLayout, BlocksTheCellsOfActorsOfTheCellModel) {
-  LoadLayout(false, 0x320007afu);
+  LoadLayout(true, layouttest::kSoldierModel);
   OBJ_tdst_GameObject* modelled = ModelledObject({0, 0, 0});
   OBJ_tdst_GameObject* plain = Actor({0, 0, 0});
-  OBJ_gpst_SpecialActor = ModelledObject({0, 0, 0});
+  OBJ_tdst_GameObject* special = ModelledObject({0, 0, 0});
+  OBJ_gpst_SpecialActor = special;
+  // Each soldier marked its own cell, which held its saved value.
+  const struct {
+    OBJ_tdst_GameObject* o;
+    V cell;
+    i32 saved;
+  } soldiers[] = {{modelled, {2.5f, 3.5f, 0}, 14}, {special, {5.5f, 1.5f, 0}, 8}};
+  for (const auto& c : soldiers) {
+    u8* v = c.o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+    MOD_SetInt(v, SandManVar::b_UseGrid, 1);
+    MOD_SetInt(v, SandManVar::b_CellMarked, 1);
+    MOD_SetVector(v, SandManVar::v_MarkedCell, &c.cell);
+    MOD_SetInt(v, SandManVar::i_SavedCellValue, c.saved);
+    SetCell(c.cell.x, c.cell.y, c.saved);
+  }
+  SetCell(0.5f, 0.5f, 0);
   Registered(3) = W(modelled);
   Registered(5) = W(plain);
   Registered(7) = 2;  // the special actor's code
   MatrixLayout_SetActorCellsBlocked(owner_, 0, 1);
   MatrixLayout_SetActorCellsBlocked(owner_, 2, 1);
-  EXPECT_TRUE(calls_.calls.empty());
+  for (const auto& c : soldiers) EXPECT_EQ(Cell(c.cell.x, c.cell.y), c.saved);
   MatrixLayout_SetActorCellsBlocked(owner_, 1, 1);
-  EXPECT_EQ(calls_.calls, (Strings{"ActorModels_BlockGridCell " + S(modelled), "ActorModels_BlockGridCell 2"}));
-  calls_.Clear();
+  for (const auto& c : soldiers) EXPECT_EQ(Cell(c.cell.x, c.cell.y), 32);
+  EXPECT_EQ(Cell(0.5f, 0.5f), 0);
   MatrixLayout_SetActorCellsBlocked(owner_, 1, 0);
-  EXPECT_EQ(calls_.calls, (Strings{"ActorModels_RestoreGridCell " + S(modelled), "ActorModels_RestoreGridCell 2"}));
+  for (const auto& c : soldiers) EXPECT_EQ(Cell(c.cell.x, c.cell.y), c.saved);
+  // A soldier that marked no cell leaves the grid alone.
+  MOD_SetInt(modelled->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), SandManVar::b_CellMarked, 0);
+  MatrixLayout_SetActorCellsBlocked(owner_, 1, 1);
+  EXPECT_EQ(Cell(2.5f, 3.5f), 14);
+  EXPECT_EQ(Cell(5.5f, 1.5f), 32);
 }
-
 
 // Slot actors: holders other than the blocker and the asking actor, up to
 // the count, the stored words compared as they are (a code is not its

@@ -316,13 +316,11 @@ TEST_F(MenusWorld, FadeWaitsActExactlyAtTheEndOfTheFade) {
     if (c.routine == InterfaceMenu_FadeInPage) EXPECT_EQ(Shown(pause_), c.acts);
     if (c.routine == InterfaceMenu_FadeInMenu) {
       EXPECT_EQ(Shown(gameOver_), c.acts);
-      std::vector<std::string> order;
+      std::vector<std::string> voices;
       for (const std::string& call : calls_.calls)
-        if (call.rfind("InterfaceMenu_UpdateScreen", 0) == 0 || call.rfind("Menus_PlayMenuVoice", 0) == 0)
-          order.push_back(call);
+        if (call.rfind("Menus_PlayMenuVoice", 0) == 0) voices.push_back(call);
       const std::string menu = Word(menu_);
-      const std::vector<std::string> both = {"InterfaceMenu_UpdateScreen " + menu, "Menus_PlayMenuVoice " + menu};
-      EXPECT_EQ(order, c.acts ? both : std::vector<std::string>());
+      EXPECT_EQ(voices, c.acts ? std::vector<std::string>{"Menus_PlayMenuVoice " + menu} : std::vector<std::string>());
     }
     MenuInstance()->apst_Tracks[3] = nullptr;
   }

@@ -9,6 +9,7 @@
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_msg.h"
+#include "models/managers/actor_models/actor_models.h"
 #include "collision/col/col_res.h"
 #include "engine/eng/eng.h"
 #include "engine/world/world.h"
@@ -106,6 +107,7 @@ class SpawnerWorld : public smalltest::SmallModelWorld {
   u32& Word(u32 at, i32 i) { return *reinterpret_cast<u32*>(v_ + at + 4 * static_cast<u32>(i)); }
   u32& ArrWord(u32 at, i32 i) { return *reinterpret_cast<u32*>(MOD_Element1D(AI_C_TypeRow_Int, v_ + at, i)); }
   float& ArrFloat(u32 at, i32 i) { return *reinterpret_cast<float*>(MOD_Element1D(AI_C_TypeRow_Float, v_ + at, i)); }
+  static u8* SoldierVars(OBJ_tdst_GameObject* o) { return o->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(); }
   i32 Live() { return MOD_GetInt(MOD_VarsOf<u8>(ACTORLIST_gst_Model, hub_->pst_Behaviour->pst_AIInstance), ACTORLIST_C_LiveActors); }
 
   // A template with a message box, and a spawn point at a place.
@@ -357,15 +359,35 @@ TEST_F(SpawnerGeneration, TypeTenStopsTheGeneration) {
   Tell(110, 0, 0, nullptr);
   Step();
   ASSERT_TRUE(Generating());
+  // An attacker of the actor list, told to leave with the spawner's key.
+  OBJ_tdst_GameObject* attacker = Loose();
+  attacker->ul_StatusFlags |= modtest::kActiveInWorld;
+  i32 added = 0;
+  ActorList_AddActor(hub_, attacker, 1, &added);
+  ASSERT_EQ(added, 1);
+  // A generated soldier of this spawner, which forgets its owner when the
+  // spawner releases it.
+  LoadEnemyModels();
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  OBJ_tdst_GameObject* soldier = LooseSoldier();
+  MOD_SetObjectWord(SoldierVars(soldier), SandManVar::o_Owner, plat::PtrToWord(spawner_));
+  const u32 before = Word(SPAWNER_C_Generated, 2);
+  Word(SPAWNER_C_Generated, 2) = plat::PtrToWord(soldier);
   calls_.Clear();
   Tell(2, 10, 0, nullptr);
   Step();
+  EXPECT_EQ(MOD_GetObjectWord(SoldierVars(soldier), SandManVar::o_Owner), 0u);
+  Word(SPAWNER_C_Generated, 2) = before;
   EXPECT_FALSE(Generating());
   EXPECT_EQ(Int(SPAWNER_C_Generating), 0);
   EXPECT_EQ(Int(SPAWNER_C_Started), 1);
   EXPECT_EQ(Live(), 0);
   EXPECT_TRUE(calls_.Named("AIC_ReportError").empty());
-  EXPECT_EQ(calls_.Named("ActorList_SendToAttackers").size(), 1u);
+  const std::vector<AI_tdst_Message> told = Box(attacker);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].i_Id, 2);
+  EXPECT_EQ(told[0].i_Type, 527);
+  EXPECT_EQ(static_cast<u32>(told[0].i_Value), kOwnerKey);
 }
 
 // An entry with a delay waits until no actor is alive, then for its delay.

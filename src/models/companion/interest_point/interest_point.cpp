@@ -21,14 +21,14 @@ OBJ_tdst_GameObject* ActorList() {
 int InterestPoint_Register() {
   OBJ_tdst_GameObject* self = AI_gpst_CurrentGameObject;
   MOD_ProcFrame frame(self);
-  if (OBJ_tdst_GameObject* list = ActorList()) ActorList_AddInterest(list, self);
+  if (OBJ_tdst_GameObject* list = ActorList()) ActorList_AddFighter(list, self);
   return MOD_C_Done;
 }
 
 int InterestPoint_Unregister() {
   OBJ_tdst_GameObject* self = AI_gpst_CurrentGameObject;
   MOD_ProcFrame frame(self);
-  if (OBJ_tdst_GameObject* list = ActorList()) ActorList_RemoveInterest(list, self);
+  if (OBJ_tdst_GameObject* list = ActorList()) ActorList_RemoveFighter(list, self);
   if (OBJ_tdst_GameObject* companion = AI_EvalFunc_AIGetActorSlot_C(1)) Selun_ForgetTarget(companion, self);
   return MOD_C_Done;
 }

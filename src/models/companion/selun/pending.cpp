@@ -24,10 +24,6 @@ void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* a
   PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
 }
 
-void Selun_ChooseCombatTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out) {
-  *out = nullptr;
-  PLAT_PendingCall(0, "Selun_ChooseCombatTarget %u", W(manager));
-}
 void Selun_fn_DetectEdge(OBJ_tdst_GameObject* companion, i32* out) {
   *out = 0;
   PLAT_PendingCall(0, "Selun_fn_DetectEdge %u", W(companion));

@@ -323,9 +323,8 @@ void Selun_TryJumpGap(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_TryClimbDown(OBJ_tdst_GameObject* companion, i32* out);
 void Selun_TryStepUp(OBJ_tdst_GameObject* companion, i32* out, i32 mask);
 
-// The combat target choice, combat, falls, ladders, using her target,
-// orientation steps, the side step.
-void Selun_ChooseCombatTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out);
+// Combat, falls, ladders, using her target, orientation steps, the side
+// step.
 void Selun_JoinCombat(OBJ_tdst_GameObject* companion, i32 action);
 void Selun_StartFall(OBJ_tdst_GameObject* companion, i32 action, i32 onTrack, i32 ballistic, i32 transition, i32 a,
                      i32 b);

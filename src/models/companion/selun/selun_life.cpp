@@ -152,7 +152,7 @@ void Selun_LeaveManagers(OBJ_tdst_GameObject* companion) {
   if (Global_GameStateInt(304))
     if (OBJ_tdst_GameObject* fighters = Manager(kFightersKey)) ActorList_RemoveActor(fighters, 2, companion);
   if (Global_GameStateInt(292))
-    if (OBJ_tdst_GameObject* actors = Manager(kActorManagerKey)) Actor_Manager_AddToGroup(actors, 0, companion);
+    if (OBJ_tdst_GameObject* actors = Manager(kActorManagerKey)) Actor_Manager_RemoveActor(actors, 0, companion);
   if (Global_GameStateInt(260))
     if (OBJ_tdst_GameObject* sectors = Manager(kSectorManagerKey)) Sector_Manager_RemoveObject(sectors, companion);
 }

@@ -369,7 +369,7 @@ void Selun_ProcessOrderMessages(OBJ_tdst_GameObject* companion, i32* handled, co
       AI_EvalFunc_AITrackStop_C(2);
       AI_EvalFunc_AITrackStop_C(3);
       AI_EvalFunc_OBJHide_C(companion, 1);
-      if (OBJ_tdst_GameObject* actors = Resolve(kActorManagerKey)) Actor_Manager_AddToGroup(actors, 0, companion);
+      if (OBJ_tdst_GameObject* actors = Resolve(kActorManagerKey)) Actor_Manager_RemoveActor(actors, 0, companion);
       if (OBJ_tdst_GameObject* sectors = Resolve(kSectorManagerKey)) Sector_Manager_RemoveObject(sectors, companion);
       break;
     }

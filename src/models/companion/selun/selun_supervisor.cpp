@@ -11,6 +11,7 @@
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "models/runtime/call_log.h"
+#include "models/managers/actor_manager/actor_manager.h"
 #include "models/managers/global/global.h"
 #include "models/companion/selun/selun.h"
 #include "models/companion/selun/selun_access.h"
@@ -146,7 +147,7 @@ int Selun_Supervisor() {
     if (!main || Obj(v, mo_CombatTarget) != main) {
       OBJ_tdst_GameObject* chosen = nullptr;
       if (OBJ_tdst_GameObject* actors = MOD_Object(MOD_ResolveObject(kActorManagerKey)))
-        Selun_ChooseCombatTarget(actors, &chosen);
+        Actor_Manager_GetCompanionTarget(actors, &chosen);
       SetObj(v, mo_CombatTarget, chosen);
     }
     if (OBJ_tdst_GameObject* target = Obj(v, mo_CombatTarget)) {

@@ -1,5 +1,5 @@
 // What every enemy model shares: taking a defeated or vanishing enemy out of
-// play, and the procedures of the enemy models that removal calls.
+// play.
 #pragma once
 #include "models/runtime/models.h"
 
@@ -27,8 +27,3 @@ extern const MOD_tdst_Model ENEMY_gst_RemovalModel;
 // removal routine.
 void Enemy_Remove(OBJ_tdst_GameObject* enemy, i32 fast);
 
-// The enemy leaves the actor list, the matrix layout and the actor
-// manager's groups.
-void Enemy_Unregister(OBJ_tdst_GameObject* enemy, i32 fast);
-// The objects the enemy carries are detached and destroyed.
-void Enemy_DropCarried(OBJ_tdst_GameObject* enemy, i32 unused);

@@ -8,6 +8,7 @@
 #include "ai/library/ai_time.h"
 #include "models/runtime/call_log.h"
 #include "models/enemies/enemy/enemy.h"
+#include "models/enemies/sand_man/sand_man.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ void Enemy_Remove(OBJ_tdst_GameObject* enemy, i32 fast) {
   AI_EvalFunc_COLSetCobFlags_C(enemy, 0, kAllCobFlags);
   if (MOD_GetInt(v, ENEMY_C_StayVisible) == 0 && fast == 0) AI_EvalFunc_OBJHide_C(enemy, 1);
   AI_EvalFunc_OBJSetModifierInactive_C(enemy, kShadowModifier, kAllModifiers, 1);
-  Enemy_Unregister(enemy, fast);
-  Enemy_DropCarried(enemy, 0);
+  SandMan_fn_Unregister(enemy, fast);
+  SandMan_fn_DestroyEffects(enemy, 0);
   MOD_SetInt(v, ENEMY_C_Reaction2, kRemovedReaction);
   MOD_SetInt(v, ENEMY_C_Reaction1, kRemovedReaction);
   MOD_SetInt(v, ENEMY_C_State, kRemovedState);

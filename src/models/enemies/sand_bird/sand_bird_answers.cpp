@@ -9,7 +9,7 @@
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_mdf.h"
 #include "ai/library/ai_obj.h"
-#include "models/enemies/path_provider/path_provider.h"
+#include "models/managers/arena_manager/arena_manager.h"
 #include "models/enemies/sand_bird/sand_bird.h"
 
 using namespace SandBirdVar;
@@ -160,5 +160,5 @@ void SandBird_fn_MayApproachTarget(OBJ_tdst_GameObject* bird, i32* out) {
   const u8* v = Vars(frame);
   *out = 0;
   OBJ_tdst_GameObject* provider = v ? MOD_Object(MOD_GetObjectWord(v, o_PathProvider)) : nullptr;
-  if (provider) PathProvider_fn_IsApproachTouching(provider, out);
+  if (provider) Arena_Manager_IsHeroInArena(provider, out);
 }

@@ -27,7 +27,7 @@
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/call_log.h"
-#include "models/enemies/path_provider/path_provider.h"
+#include "models/managers/arena_manager/arena_manager.h"
 #include "models/enemies/sand_bird/sand_bird_internal.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "modifiers/mdf/mdf.h"
@@ -431,7 +431,7 @@ void SandBird_fn_GetAttackPoint(OBJ_tdst_GameObject* bird, MATH_tdst_Vector* out
   const Bird& b = p.b;
   if (OBJ_tdst_GameObject* provider = b.Obj(o_PathProvider)) {
     V point{0.0f, 0.0f, 0.0f};
-    PathProvider_fn_GetAttackPoint(provider, &point, bird);
+    Arena_Manager_GetFormationPlace(provider, &point, bird);
     point = Finite(point);
     if (!IsNull(point)) {
       b.SetVec(v_Destination, point);
@@ -622,7 +622,7 @@ int SandBird_bhv_HoverAttack() {
   } else {
     if (OBJ_tdst_GameObject* provider = b.Obj(o_PathProvider)) {
       V point{0.0f, 0.0f, 0.0f};
-      PathProvider_fn_GetHoverPoint(provider, &point, b.o);
+      Arena_Manager_GetSinglePlace(provider, &point, b.o);
       point = Finite(point);
       b.SetVec(v_Destination, point);
       if (IsNull(point)) SandBird_fn_StartApproach(b.o);

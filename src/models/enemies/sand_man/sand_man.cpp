@@ -26,7 +26,7 @@ struct Actor {
   }
   i32 Reaction(i32 code) const {
     i32 a = -1;
-    ActorModels_GetReactionAction(o, code, &a);
+    SandMan_fn_GetActionWord(o, &a, code);
     return a;
   }
   // Held by the object of actor slot 0.
@@ -130,6 +130,24 @@ i32 Reported(i32 action) {
 
 }  // namespace
 
+void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out) {
+  MOD_ProcFrame frame(actor);
+  *out = 0;
+  if (u8* vars = MOD_VarsOf<u8>(SANDMAN_gst_Model, frame.Instance()))
+    *out = MOD_GetInt(vars, SandManVar::i_LifeReserve) >= 1 ? 1 : 0;
+}
+
+void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out) {
+  MOD_ProcFrame frame(actor);
+  *out = -1;
+  u8* vars = MOD_VarsOf<u8>(SANDMAN_gst_Model, frame.Instance());
+  if (!vars) return;
+  const Actor a{actor, vars};
+  const MATH_tdst_Vector hit = a.Vector(SandManVar::v_Sight), facing = a.Vector(SandManVar::v_FromTargetDir);
+  const float d = hit.x * facing.x + hit.y * facing.y + hit.z * facing.z;
+  *out = a.Reaction(d < 0.0f ? 125 : 124);
+}
+
 void ActorModels_IsHurtReactionCode(OBJ_tdst_GameObject*, i32 code, i32* out) {
   *out = code == 23 || code == 24 || code == 27 || code == 28 ? 1 : 0;
 }
@@ -193,7 +211,7 @@ void SandMan_fn_ChooseHurtAction(OBJ_tdst_GameObject* actor, i32* out) {
     if (a.HeldByMain() && a.Int(SandManVar::b_FastForward)) action = a.Reaction(76);
     *out = action;
     return;
-  } else if (damage && Ask(ActorModels_IsHurtThresholdReached, actor)) {
+  } else if (damage && Ask(SandMan_fn_ShouldGuard, actor)) {
     *out = a.Reaction(126);
     return;
   }

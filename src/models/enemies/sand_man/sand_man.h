@@ -34,6 +34,11 @@ void SandMan_fn_GetBestAction(OBJ_tdst_GameObject* actor, i32* out);
 // 84, 96, 122).
 void ActorModels_IsHurtReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
 void ActorModels_IsLockedReactionCode(OBJ_tdst_GameObject* actor, i32 code, i32* out);
+// 1 when the second life counter holds at least 1.
+void ActorModels_HasReserve(OBJ_tdst_GameObject* actor, i32* out);
+// The fall backwards (125) when the hit comes against the facing, else the
+// fall forwards (124), as the action table gives it (-1 unregistered).
+void ActorModels_ChooseFrontBackHurt(OBJ_tdst_GameObject* actor, i32* out);
 
 // ---------------------------------------------------------------------------
 // Action words (number in bits 0-15, priority in bits 16-19, handling flags
@@ -279,8 +284,7 @@ void SandMan_fn_StartOrderedAttack(OBJ_tdst_GameObject* actor, i32 mask);
 void SandMan_fn_ResetOrderedAttack(OBJ_tdst_GameObject* actor);
 void SandMan_fn_ClearRetreatCount(OBJ_tdst_GameObject* actor);
 
-// Procedures of other areas that the hurts, weapons and routines call
-// (least forms in pending.cpp until they are built).
+// Procedures of other areas that the hurts, weapons and routines call.
 void SandMan_fn_AdvanceHitSequence(OBJ_tdst_GameObject* soldier, i32 step);
 void SandMan_fn_RewindBlockTimer(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_SetFastForwardDelay(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* from);
@@ -302,24 +306,13 @@ void SandMan_fn_ResetWoundSlots(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_RestartTransition(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_UpdateSway(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_NotifyOwnerGone(OBJ_tdst_GameObject* soldier);
-// Services of the managers and of the way-point network that the soldier
-// asks (least forms in pending.cpp until they are built).
-void ActorModels_GetAttackOwner(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* attacker);
-void ActorList_fn_ChooseBetweenTargets(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject** out,
-                                       OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b);
-void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* target);
-void Network_GetNextNode(OBJ_tdst_GameObject* node, OBJ_tdst_GameObject** out);
-void Network_GetLinkFlags(OBJ_tdst_GameObject* from, OBJ_tdst_GameObject* to, i32* out);
 
-// Procedures of the soldier that later work builds (pending.cpp): the
-// least forms record their calls and answer the neutral value.
+// Procedures of the soldier's sides, cells, chances and speeds.
 void SandMan_fn_GetAttackSide(OBJ_tdst_GameObject* soldier, i32* out, const MATH_tdst_Vector* targetSight,
                               const MATH_tdst_Vector* fromTarget);
 void SandMan_fn_ResetSpeedHistory(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* speed);
 void SandMan_fn_MarkCell(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ReleaseCell(OBJ_tdst_GameObject* soldier);
-// The push-back reaction: the soldier pushed along the direction.
-void SandMan_fn_PushBack(OBJ_tdst_GameObject* soldier, const MATH_tdst_Vector* direction, float a, float b);
 void SandMan_fn_SetAttackChance(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_SetBlockChance(OBJ_tdst_GameObject* soldier);
 void SandMan_fn_ShareChannelGraphics(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* shape,

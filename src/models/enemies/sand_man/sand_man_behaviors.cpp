@@ -14,6 +14,7 @@
 #include "ai/library/ai_vcr.h"
 #include "ai/library/ai_way.h"
 #include "models/managers/actor_list/actor_list.h"
+#include "models/managers/navigation/navigation.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/call_log.h"
 #include "models/enemies/sand_man/sand_man.h"
@@ -373,15 +374,15 @@ void SandMan_fn_NavigateNetwork(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObjec
   if ((s.Int(i_Properties) & kNoNetwork) || from == to) return;
   WOR_tdst_Network* network = AI_EvalFunc_TABGetObjectNetwork_C(to);
   if (!network) return;
-  AI_EvalFunc_TABNetworkGetFirst_C(network);
+  OBJ_tdst_GameObject* root = AI_EvalFunc_TABNetworkGetFirst_C(network);
   if (!from) {
     from = to;
-    Network_GetNextNode(from, &to);
+    Navigation_GetNextNode(root, &to, from);
     if (!to) sandman::Report("AI Error: Bad Node. Need a Valid Net Node");
   }
   s.SetFloat(f_LinkTime, Now());
   i32 flags = 0;
-  Network_GetLinkFlags(from, to, &flags);
+  Navigation_GetLinkFlags(root, &flags, from, to);
   s.SetInt(i_LinkFlags, flags);
   s.SetInt(b_LinkDirect, flags & 1);
   if (!(flags & 4)) {

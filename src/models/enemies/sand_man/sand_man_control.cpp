@@ -12,7 +12,9 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
+#include "ai/library/ai_way.h"
 #include "models/managers/actor_list/actor_list.h"
+#include "models/managers/navigation/navigation.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/call_log.h"
 #include "models/enemies/sand_man/sand_man.h"
@@ -236,7 +238,8 @@ void SandMan_fn_OnSpawn(OBJ_tdst_GameObject* soldier, const AI_tdst_Message* mes
   s.SetInt(k_HomeZone, m.i_Value);
   if (m.f_Float1 == 1.0f) {
     OBJ_tdst_GameObject* next = nullptr;
-    Network_GetNextNode(goal, &next);
+    WOR_tdst_Network* network = goal ? AI_EvalFunc_TABGetObjectNetwork_C(goal) : nullptr;
+    if (network) Navigation_GetNextNode(AI_EvalFunc_TABNetworkGetFirst_C(network), &next, goal);
     if (next) {
       SandMan_fn_NavigateNetwork(soldier, goal, next);
       s.SetInt(o_Goal, static_cast<i32>(W(next)));

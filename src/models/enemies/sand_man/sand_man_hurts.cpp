@@ -93,9 +93,9 @@ bool MayInteract(const Soldier& s, OBJ_tdst_GameObject* with) {
 void ClearSlotFlag(const Soldier& s) {
   if (OBJ_tdst_GameObject* target = s.Obj(o_Target)) MatrixLayout_SetSlotFlag(List(), s.Obj(o_Self), target, 0);
 }
-OBJ_tdst_GameObject* Choose(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
+OBJ_tdst_GameObject* Choose(OBJ_tdst_GameObject* a, OBJ_tdst_GameObject* b) {
   OBJ_tdst_GameObject* out = nullptr;
-  ActorList_fn_ChooseBetweenTargets(List(), &out, soldier, a, b);
+  ActorList_ChooseTarget(List(), &out, a, b);
   return out;
 }
 
@@ -552,7 +552,7 @@ void SandMan_fn_ResolveAttacker(OBJ_tdst_GameObject* soldier, OBJ_tdst_GameObjec
     ActorModels_GetAttackOwner(List(), &owner, attacker);
     if (owner && MayInteract(s, owner)) allowed = owner;
   }
-  if (allowed) *out = Choose(s.Obj(o_Self), target, allowed);
+  if (allowed) *out = Choose(target, allowed);
 }
 
 void SandMan_fn_BuildAllyMessage(OBJ_tdst_GameObject* soldier, AI_tdst_Message* out, OBJ_tdst_GameObject* attacker) {
@@ -568,11 +568,11 @@ void SandMan_fn_BuildAllyMessage(OBJ_tdst_GameObject* soldier, AI_tdst_Message* 
     if (main == target) return;
     named = main;
   } else if (target) {
-    named = companion ? Choose(s.Obj(o_Self), main, Slot(1)) : main;
+    named = companion ? Choose(main, Slot(1)) : main;
   } else if (attacker && attacker == main) {
     named = main;
   } else if (companion) {
-    named = Choose(s.Obj(o_Self), main, Slot(1));
+    named = Choose(main, Slot(1));
   } else {
     return;
   }

@@ -15,6 +15,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/managers/actor_list/actor_list_queries.h"
 #include "models/managers/global/global.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
@@ -66,7 +67,7 @@ bool CodesListen(const Tarvek_tdst_Vars* v) {
   Global_IsSequenceRunning(MOD_Object(g_refs.global), &busy);
   if (busy) return false;
   i32 flag = 0;
-  ActorModels_GetBusyFlag(MOD_Object(g_refs.manager), &flag);
+  ActorList_GetFastSpawn(MOD_Object(g_refs.manager), &flag);
   return flag == 0;
 }
 

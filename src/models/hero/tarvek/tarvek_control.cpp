@@ -15,6 +15,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_vcr.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/managers/actor_list/actor_list.h"
 #include "models/managers/game_interface/game_interface.h"
 #include "models/managers/menus/menus.h"
 #include "models/hero/tarvek/tarvek_control.h"
@@ -129,7 +130,7 @@ void PowersWhileNormal(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
     v->f_TimeEffectScale = 0.99f;
     v->f_SlowMotionTime = 0.0f;
     GameInterfaceManager_SetGaugeMode(Obj(g_refs.interface), 1);
-    ManagerModel_SetOwnerAndFlag(Obj(g_refs.powerOwner), hero, 1);
+    ActorList_SetEngagement(Obj(g_refs.powerOwner), hero, 1);
     AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.soundSlowStart);
     AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.soundSlowLoop);
     AI_EvalFunc_SNDFadeMasterVolume_C(0.75f, 0.5f);
@@ -149,7 +150,7 @@ bool PowersInSlowMotion(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
     OBJ_tdst_GameObject* interface = Obj(g_refs.interface);
     GameInterfaceManager_PlayFeedback(interface, 3);
     GameInterfaceManager_SetGaugeMode(interface, 0);
-    ManagerModel_SetOwnerAndFlag(Obj(g_refs.powerOwner), hero, 0);
+    ActorList_SetEngagement(Obj(g_refs.powerOwner), hero, 0);
     v->i_TimeEffectKind = 0;
     v->f_TimeEffectScale = 1.0f;
     AI_EvalFunc_TIMESetFactor_C(1.0f);
@@ -163,7 +164,7 @@ bool PowersInSlowMotion(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v) {
     v->i_TimeEffectKind = 0;
     v->b_TimeEffectFlag = 0;
     GameInterfaceManager_SetGaugeMode(Obj(g_refs.interface), 0);
-    ManagerModel_SetOwnerAndFlag(Obj(g_refs.powerOwner), hero, 0);
+    ActorList_SetEngagement(Obj(g_refs.powerOwner), hero, 0);
     AI_EvalFunc_SNDFadeMasterVolume_C(1.0f, 0.5f);
     AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.soundSlowEnd);
     VCR_Control_RaiseAvailableTime(Obj(g_refs.recorder), 0.65f);

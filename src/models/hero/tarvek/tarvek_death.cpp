@@ -78,7 +78,7 @@ Next Lie(const Death& d, float delay) {
   v->f_DeathMenuDelay = delay;
   v->f_DeathMenuTime = AI_EvalFunc_TIMEGet_C();
   if (!d.k) AI_EvalFunc_ACTSetAction_C(d.hero, v->i_DeathLyingAction);
-  Actor_Manager_AddToGroup(MOD_Object(d.r.actorManager), 0, d.hero);
+  Actor_Manager_RemoveActor(MOD_Object(d.r.actorManager), 0, d.hero);
   v->i_SubState = kWaiting;
   return EndFrame();
 }

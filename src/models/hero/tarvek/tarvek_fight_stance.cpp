@@ -18,6 +18,7 @@
 #include "ai/library/ai_time.h"
 #include "models/managers/actor_manager/actor_manager.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/managers/actor_list/actor_list.h"
 #include "models/managers/game_interface/game_interface.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
@@ -257,7 +258,7 @@ struct Stance {
     m.i_Id = 1;
     m.i_Type = 0x200012;
     AI_EvalFunc_MSGBroadcast_C(&m);
-    ActorModels_SetFastForward(MOD_Object(Fight().dispatcher), 1);
+    ActorList_fn_SetFastForward(MOD_Object(Fight().dispatcher), 1);
     GameInterfaceManager_SetGaugeMode(MOD_Object(refs.interface), 3);
     AI_EvalFunc_SNDPlay_C(hero, 2, refs.powerSound);
     AI_EvalFunc_SNDPlay_C(hero, 2, refs.powerSound2);
@@ -510,7 +511,7 @@ int Tarvek_PowerState() {
     }
   }
   if (v->i_PowerHitCount > 2) Tarvek_fn_NotifySpecialActor(hero, 345, nullptr);
-  ActorModels_SetFastForward(MOD_Object(Fight().dispatcher), 0);
+  ActorList_fn_SetFastForward(MOD_Object(Fight().dispatcher), 0);
   VCR_Control_RaiseAvailableTime(MOD_Object(refs.rewind), 1.0f);
   const i32 off = 0;
   MOD_WriteOtherVar(refs.interface, 12, &off, 4);
@@ -527,7 +528,7 @@ void Tarvek_EndPowerGlow(OBJ_tdst_GameObject* hero, i32 withFight) {
   MOD_ProcFrame frame(hero);
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
   if (!v || v->i_Behaviour != 23) return;
-  ActorModels_SetFastForward(MOD_Object(Fight().dispatcher), 0);
+  ActorList_fn_SetFastForward(MOD_Object(Fight().dispatcher), 0);
   AI_EvalFunc_GFXSetInt_C(hero, v->i_PowerEffectId, kEffectState, 2);
   AI_EvalFunc_SNDPlay_C(hero, 2, refs.powerEnd);
   GlowOff(v);

@@ -10,6 +10,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/managers/actor_list/actor_list.h"
 #include "models/managers/game_interface/game_interface.h"
 #include "models/mechanisms/io_power_source/io_power_source.h"
 #include "models/runtime/models.h"
@@ -169,7 +170,7 @@ void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume) {
   v->f_SlowMotionTime = 0.0f;
   v->b_TimeEffectFlag = 0;
   GameInterfaceManager_SetGaugeMode(MOD_Object(g_refs.interface), 0);
-  ManagerModel_SetOwnerAndFlag(MOD_Object(g_refs.manager), AI_gpst_CurrentGameObject, 0);
+  ActorList_SetEngagement(MOD_Object(g_refs.manager), AI_gpst_CurrentGameObject, 0);
   AI_EvalFunc_TIMESetFactor_C(1.0f);
   if (v->i_TimeEffectGfx != -1) {
     AI_EvalFunc_SNDPlay_C(hero, 2, g_refs.endSound);

@@ -15,6 +15,7 @@
 #include "ai/library/ai_time.h"
 #include "models/managers/actor_manager/actor_manager.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/managers/actor_list/actor_list_queries.h"
 #include "models/hero/tarvek/tarvek_hero.h"
 
 using namespace tarvek;
@@ -372,7 +373,7 @@ bool Frame::ModeAndActions() {
 
   if (AI_EvalFunc_ACTTestItemFlags_C(hero_, 8)) {
     i32 count = 0;
-    ActorGroup_GetCount(Obj(g_refs.actorGroup), &count);
+    ActorList_GetLiveActors(Obj(g_refs.actorGroup), &count);
     OBJ_tdst_GameObject* granted = nullptr;
     if (count > 0) Actor_Manager_GetNearestTarget(Obj(g_refs.actorManager), &granted, 1, hero_, 15.0f);
     if (granted) {

@@ -246,12 +246,14 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list);
 // When the actor is one of the layout's two targets, the actor list's
 // switch takes the value; out 0.
 void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value);
+// List 1: every attacker is sent {id 2, type, value}; any other list is
+// only reported.
+void ActorList_SendToAttackers(OBJ_tdst_GameObject* list, i32 value, i32 which, i32 type);
+// The actor's attack at the target is over: its slot there is no longer
+// attacking and its attack time is cleared.
+void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target);
 // Stores the fast-forward switch; 0 turns the slow motion off for the
 // soldiers of the first occupied ring around each target.
 void ActorList_fn_SetFastForward(OBJ_tdst_GameObject* list, i32 value);
 // 1 when the hero stands within 15 units of the point.
 void ActorList_IsHeroNear(OBJ_tdst_GameObject* list, i32* out, const MATH_tdst_Vector* position);
-// The actor list's table of interest points: the object into its first free
-// entry unless it is there; every entry holding the object cleared.
-void ActorList_AddInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);
-void ActorList_RemoveInterest(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* object);

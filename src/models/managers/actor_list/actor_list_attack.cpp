@@ -15,6 +15,7 @@
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/enemies/sand_man/sand_man.h"
 #include "models/runtime/call_log.h"
 
 using actorlist::Hub;
@@ -251,20 +252,38 @@ void ActorList_GrantAttack(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObj
   }
 }
 
+// The slot the actor holds at the target's layout, -1 for none (t is the
+// target's layout index).
+i32 HeldSlot(Hub& h, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target, i32* t) {
+  OBJ_tdst_GameObject* a = Resolve(actor);
+  *t = -1;
+  if (!h.ok() || !a || !Resolve(target)) return -1;
+  *t = LayoutIndex(h, target);
+  if (*t < 0) return -1;
+  for (i32 s = 0; s < h.SlotCount(*t); ++s)
+    if (Resolve(h.Holder(s, *t)) == a) return s;
+  return -1;
+}
+
 void ActorList_SetSlotAttacking(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target) {
   MOD_ProcFrame frame(list);
   Hub h = HubOf(frame);
-  OBJ_tdst_GameObject* a = Resolve(actor);
-  if (!h.ok() || !a || !Resolve(target)) return;
-  const i32 t = LayoutIndex(h, target);
-  if (t < 0) return;
-  for (i32 s = 0; s < h.SlotCount(t); ++s) {
-    if (Resolve(h.Holder(s, t)) != a) continue;
-    h.State(s, t) = 1;
-    h.Value(s, t) = 0.0f;
-    h.PerTarget(ACTORLIST_C_TokenFree, t) = 1;
-    return;
-  }
+  i32 t = -1;
+  const i32 s = HeldSlot(h, actor, target, &t);
+  if (s < 0) return;
+  h.State(s, t) = 1;
+  h.Value(s, t) = 0.0f;
+  h.PerTarget(ACTORLIST_C_TokenFree, t) = 1;
+}
+
+void ActorList_fn_MarkAttackDone(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* actor, OBJ_tdst_GameObject* target) {
+  MOD_ProcFrame frame(list);
+  Hub h = HubOf(frame);
+  i32 t = -1;
+  const i32 s = HeldSlot(h, actor, target, &t);
+  if (s < 0) return;
+  h.State(s, t) = 0;
+  h.Value(s, t) = 0.0f;
 }
 
 void ActorList_UpdateTokenDuration(OBJ_tdst_GameObject* list) {
@@ -439,7 +458,7 @@ void ActorList_FindWaveLeader(OBJ_tdst_GameObject* list, i32* out) {
     OBJ_tdst_GameObject* holder = Resolve(word);
     if (!holder || word == h.Excluded() || !ActiveInWorld(holder) || !RunsFirstEnemy(holder)) continue;
     i32 leads = 0;
-    FirstEnemy_IsWaveLeader(holder, &leads);
+    SandMan_fn_IsRetreatLimitReached(holder, &leads);
     if (leads) {
       *out = s;
       return;
@@ -614,7 +633,7 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
           return;
         }
         i32 r = 0;
-        FirstEnemy_IsWaveReady(holder, &r);
+        SandMan_fn_IsReadyForOrderedAttack(holder, &r);
         if (!r) ready = false;
       }
       if (ready) state = 1;
@@ -634,8 +653,8 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
       const i32 strike = (action == 220 || action == 230) ? 64 : 32;
       OBJ_tdst_GameObject* holder = Holder(slot);
       if (RunsFirstEnemy(holder) && ActiveInWorld(holder)) {
-        FirstEnemy_PrepareStrike(holder);
-        FirstEnemy_Strike(holder, strike);
+        SandMan_fn_ResetOrderedAttack(holder);
+        SandMan_fn_StartOrderedAttack(holder, strike);
       } else {
         AIC_ReportError("NOT supported", holder);
         AIC_ReportError("AI Error: Actor Type NOT supported");
@@ -649,12 +668,12 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
       OBJ_tdst_GameObject* holder = Holder(slot);
       if (holder && ActiveInWorld(holder) && RunsFirstEnemy(holder)) {
         i32 going = 0;
-        FirstEnemy_IsStrikeGoingOn(holder, &going);
+        SandMan_fn_IsOrderedAttackStarted(holder, &going);
         if (going) return;
       }
       if (!holder || ActiveInWorld(holder)) return End();
       i32 goOn = 0;
-      FirstEnemy_CanWaveGoOn(holder, &goOn);
+      SandMan_fn_IsOrderedAttackDone(holder, &goOn);
       if (!goOn) return End();
       state = h.I(ACTORLIST_C_WaveAttacks) < n ? 1 : 3;
       return;
@@ -665,7 +684,7 @@ void ActorList_UpdateWaveAttack(OBJ_tdst_GameObject* list) {
         if (slot < 0) slot += n;
       }
       OBJ_tdst_GameObject* holder = Holder(slot);
-      if (ActiveInWorld(holder)) FirstEnemy_EndWave(holder);
+      if (ActiveInWorld(holder)) SandMan_fn_ClearRetreatCount(holder);
       return End();
     }
     default:

@@ -2,6 +2,7 @@
 // the soldiers fighting in the layout around the targets.
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_obj.h"
+#include "models/runtime/call_log.h"
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/enemies/sand_man/sand_man_fight.h"
@@ -21,6 +22,7 @@ AI_tdst_Model* SoldierModel() {
 }  // namespace
 
 void ActorList_fn_SetFastForward(OBJ_tdst_GameObject* list, i32 value) {
+  MOD_LogCall("ActorList_fn_SetFastForward %u %d", plat::PtrToWord(list), value);
   MOD_ProcFrame frame(list);
   actorlist::Hub h = actorlist::HubOf(frame);
   if (!h.ok()) return;

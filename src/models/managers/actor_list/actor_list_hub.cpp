@@ -16,6 +16,7 @@
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/call_log.h"
 #include "models/managers/global/global.h"
+#include "models/enemies/sand_bird/sand_bird.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/companion/selun/selun.h"
 #include "models/hero/tarvek/tarvek.h"
@@ -253,6 +254,25 @@ void ActorList_RemoveFighter(OBJ_tdst_GameObject* list, OBJ_tdst_GameObject* act
     if (h.Fighter(i) == word) h.Fighter(i) = 0;
 }
 
+void ActorList_SetHeroLayoutSwitch(OBJ_tdst_GameObject* list, i32* out, OBJ_tdst_GameObject* actor, i32 value) {
+  MOD_ProcFrame frame(list);
+  *out = 0;
+  Hub h = HubOf(frame);
+  if (h.ok() && LayoutIndex(h, actor) >= 0) h.I(ACTORLIST_C_AnyTargetAttacked) = value;
+}
+
+void ActorList_SendToAttackers(OBJ_tdst_GameObject* list, i32 value, i32 which, i32 type) {
+  MOD_ProcFrame frame(list);
+  Hub h = HubOf(frame);
+  if (!h.ok()) return;
+  if (which != 1) {
+    MOD_Report();
+    return;
+  }
+  for (i32 i = 0; i < ACTORLIST_C_NbAttackers; ++i)
+    if (OBJ_tdst_GameObject* a = Resolve(h.Actor(i))) AI_EvalFunc_MSGSendIdValue_C(a, 2, type, value);
+}
+
 void ActorList_IsAnyAttackerFighting(OBJ_tdst_GameObject* list, i32* out) {
   MOD_ProcFrame frame(list);
   *out = 0;
@@ -266,7 +286,7 @@ void ActorList_IsAnyAttackerFighting(OBJ_tdst_GameObject* list, i32* out) {
     if (r.firstEnemy && AI_EvalFunc_AIHasModel_C(a, r.firstEnemy))
       SandMan_fn_MayApproachTarget(a, &answer);
     else if (r.secondEnemy && AI_EvalFunc_AIHasModel_C(a, r.secondEnemy))
-      SecondEnemy_IsFighting(a, &answer);
+      SandBird_fn_MayApproachTarget(a, &answer);
     if (answer != 0) {
       *out = answer;
       return;

@@ -174,7 +174,7 @@ void ActorModels_BuildOrder(OBJ_tdst_GameObject* layout, OBJ_tdst_GameObject* ac
       return;
     case 3: {
       OBJ_tdst_GameObject* found = nullptr;
-      ActorModels_FindNearestSlotObject(layout, actor, range, searchMode, &found);
+      ActorList_FindNearestActor(layout, &found, actor, searchMode, static_cast<float>(range));
       if (!found) {
         BuildMoveOrder(layout, actor, node, out);
         return;

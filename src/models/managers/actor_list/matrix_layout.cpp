@@ -10,6 +10,7 @@
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/actor_list/matrix_layout_vars.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/enemies/sand_man/sand_man.h"
 #include "models/runtime/call_log.h"
 #include "models/hero/tarvek/tarvek.h"
 
@@ -222,9 +223,9 @@ void MatrixLayout_SetActorCellsBlocked(OBJ_tdst_GameObject* owner, i32 type, i32
     OBJ_tdst_GameObject* actor = word ? Resolve(word) : nullptr;
     if (!actor || !s_model || !AI_EvalFunc_AIHasModel_C(actor, s_model)) continue;
     if (block)
-      ActorModels_BlockGridCell(word);
+      SandMan_fn_MarkCell(actor);
     else
-      ActorModels_RestoreGridCell(word);
+      SandMan_fn_ReleaseCell(actor);
   }
 }
 

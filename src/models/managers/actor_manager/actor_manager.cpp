@@ -483,7 +483,7 @@ void Actor_Manager_fn_Repulse_At(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObje
     if (!(c < offset.z && offset.z < d) || !(offset.x * offset.x + offset.y * offset.y < radius * radius)) continue;
     const V push = Normalised(Flat(offset));
     if (r.sandMan && AI_EvalFunc_AIHasModel_C(o, r.sandMan))
-      SandMan_fn_PushBack(o, &push, a, b);
+      SandMan_fn_StartPush(o, &push, a, b);
     else
       AI_ModelErrorReport("AI Error: {fn_Repulse_At} Unsupported Actor. ", o);
   }

@@ -66,8 +66,6 @@ void Actor_Manager_GetCompanionTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_Gam
 // Every registered actor standing in the zone's bounding volume gets the hit
 // message the hurt zone builds for it; out = the number of messages sent.
 void Actor_Manager_HitActorsInZone(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst_GameObject* zone);
-// Adds the actor to the group unless it is there already.
-void Actor_Manager_AddToGroup(OBJ_tdst_GameObject* manager, i32 group, OBJ_tdst_GameObject* actor);
 // The manager's ints at bytes 300 and 1800 (0 when it has none there).
 void Actor_Manager_GetFlag300(OBJ_tdst_GameObject* manager, i32* out);
 void Actor_Manager_GetVar1800(OBJ_tdst_GameObject* manager, i32* out);

@@ -20,6 +20,7 @@
 #include "models/runtime/models.h"
 #include "models/managers/navigation/navigation.h"
 #include "models/enemies/sand_bird/sand_bird.h"
+#include "models/enemies/projectile/projectile.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_vars.h"
@@ -335,6 +336,16 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
   if (Runs(a, kFirstEnemy)) return SandMan_fn_GetInteractionState(a, out);
   for (Model m : {kSecondEnemy, kVizier, kPassive, kQuietB, kQuietA})
     if (Runs(a, m)) return;
+  AIC_ReportError(kUnknownModel, a);
+}
+
+void ActorModels_GetAttackOwner(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject** out,
+                                OBJ_tdst_GameObject* attacker) {
+  MOD_ProcFrame frame(object);
+  *out = nullptr;
+  OBJ_tdst_GameObject* a = Resolve(attacker);
+  AI_tdst_Instance* instance = a ? AIC_GetObjectInstance(plat::PtrToWord(a)) : nullptr;
+  if (instance && Projectile_Vars(instance)) return Projectile_fn_GetThrower(a, out);
   AIC_ReportError(kUnknownModel, a);
 }
 

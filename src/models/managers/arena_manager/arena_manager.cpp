@@ -7,6 +7,7 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
+#include "models/enemies/sand_bird/sand_bird.h"
 #include "models/managers/spawner/spawner.h"
 
 namespace {
@@ -252,8 +253,8 @@ void Arena_Manager_RemoveMember(OBJ_tdst_GameObject* manager, i32* out, OBJ_tdst
     if (a.Obj(ARENA_C_PlaceHolders, i) == m) a.Word(ARENA_C_PlaceHolders, i) = 0;
   if (OBJ_tdst_GameObject* spawner = a.Obj(ARENA_C_Spawner)) Spawner_ChildActorKilled(spawner, m);
   if (IsMember(m)) {
-    Enemy_ForgetManager(m, a.o);
-    Enemy_ReleaseFromGroup(m, flag);
+    SandBird_fn_ForgetOwner(m, a.o);
+    SandBird_fn_FallOnRelease(m, flag);
   }
 }
 
@@ -410,8 +411,8 @@ int Arena_Manager_OnRemoved() {
     if (!m) continue;
     if (OBJ_tdst_GameObject* spawner = a.Obj(ARENA_C_Spawner)) Spawner_ChildActorKilled(spawner, m);
     if (IsMember(m)) {
-      Enemy_ForgetManager(m, a.o);
-      Enemy_ReleaseFromGroup(m, 0);
+      SandBird_fn_ForgetOwner(m, a.o);
+      SandBird_fn_FallOnRelease(m, 0);
     } else {
       AIC_ReportError("Arena_Manager", m);
     }

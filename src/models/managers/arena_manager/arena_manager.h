@@ -63,6 +63,3 @@ void Arena_Manager_GetSinglePlace(OBJ_tdst_GameObject* manager, MATH_tdst_Vector
 void Arena_Manager_GetFormationPlace(OBJ_tdst_GameObject* manager, MATH_tdst_Vector* out,
                                      OBJ_tdst_GameObject* member);
 
-// Procedures of the members' model.
-void Enemy_ForgetManager(OBJ_tdst_GameObject* member, OBJ_tdst_GameObject* manager);
-void Enemy_ReleaseFromGroup(OBJ_tdst_GameObject* member, i32 flag);

@@ -530,7 +530,6 @@ int InterfaceMenu_FadeInMenu() {
   if (!v) return MOD_C_Done;
   if (BackdropOpacity(menu, v) >= 1.0f) {
     AI_EvalFunc_MNUPageOpen_C(v.I(kGameOverPage), 1, 1);
-    InterfaceMenu_UpdateScreen(menu);
     Menus_PlayMenuVoice(menu);
     AI_EvalFunc_AITrackCurEnd_C();
   }

@@ -96,8 +96,6 @@ int InterfaceMenu_FadeInMenu();       // row 473
 // Procedures: the interface object first.
 void InterfaceMenu_Open(OBJ_tdst_GameObject* menu);
 void InterfaceMenu_Close(OBJ_tdst_GameObject* menu);
-// Brings the menu screen's contents up to date.
-void InterfaceMenu_UpdateScreen(OBJ_tdst_GameObject* menu);
 void Menus_PauseGame(OBJ_tdst_GameObject* menu);
 void Menus_OpenMenuScreen(OBJ_tdst_GameObject* menu);
 void Menus_CloseMenuScreen(OBJ_tdst_GameObject* menu);
@@ -114,10 +112,6 @@ void Menus_CreatePage(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const AI_t
                       float width, float y, float lineStep, i32 legend);
 void fn_PageAddFadableItem(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const AI_tdst_TextRef* text, i32 list);
 void fn_PageAddTogglableItem(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const AI_tdst_TextRef* text);
-// A menu page's own item builders: a fadable item in the list, and a
-// toggle item (at most ten a page, each a line below the last).
-void Menus_fn_PageAddFadableItem(OBJ_tdst_GameObject* page, i32* out, OBJ_tdst_GameObject* owner, i32 list);
-void Menus_fn_PageAddTogglableItem(OBJ_tdst_GameObject* page, i32* out, OBJ_tdst_GameObject* owner);
 void Menus_LinkPageItems(OBJ_tdst_GameObject* menu, u32 owner);
 void Menus_AddItemAction(OBJ_tdst_GameObject* menu, i32* out, u32 owner, i32 action, i32 item);
 void Menus_PageAddFadableItemLaidOut(OBJ_tdst_GameObject* menu, i32* out, u32 owner, const AI_tdst_TextRef* text,

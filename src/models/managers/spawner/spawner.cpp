@@ -17,6 +17,8 @@
 #include "models/managers/global/global.h"
 #include "models/runtime/call_log.h"
 #include "models/camera/cinematic/cinematic.h"
+#include "models/enemies/sand_bird/sand_bird.h"
+#include "models/enemies/sand_man/sand_man_control.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
 
 namespace {
@@ -255,7 +257,7 @@ void ToListenerHub(const Sp& s, i32 value) {
 
 void ReleaseActor(OBJ_tdst_GameObject* actor) {
   const Refs& r = References();
-  if (HasModel(actor, r.first)) FirstEnemy_Release(actor);
+  if (HasModel(actor, r.first)) SandMan_fn_ForgetOwner(actor);
   if (HasModel(actor, r.second)) SecondEnemy_Release(actor);
 }
 
@@ -414,7 +416,7 @@ int Spawner_OnRemoved() {
   for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e) {
     OBJ_tdst_GameObject* a = MOD_Object(s.RunWord(SPAWNER_C_Generated, e));
     if (!a) continue;
-    if (HasModel(a, r.first)) FirstEnemy_Release(a);
+    if (HasModel(a, r.first)) SandMan_fn_ForgetOwner(a);
     if (HasModel(a, r.second)) {
       SecondEnemy_Release(a);
       OBJ_tdst_GameObject* linked = nullptr;
@@ -482,7 +484,8 @@ int Spawner_GenerationStep() {
         s.RunWord(SPAWNER_C_Generated, e) = plat::PtrToWord(actor);
         if (actor) {
           Spawner_SetRules(s.o, actor, static_cast<i32>(s.RunWord(SPAWNER_C_EntryRules, e)) + addRules);
-          if (HasModel(actor, r.first)) FirstEnemy_SetRules(actor, s.Int(SPAWNER_C_RuleA), s.Int(SPAWNER_C_RuleB));
+          if (HasModel(actor, r.first)) SandMan_fn_SetLayoutDistances(actor, static_cast<float>(s.Int(SPAWNER_C_RuleA)),
+                                          static_cast<float>(s.Int(SPAWNER_C_RuleB)));
           const float value = s.ArrF(SPAWNER_C_EntryMessageValue, e);
           if (value > 0.0f) Send(actor, kObjectId, kTypeValue, 0, s.o, nullptr, value);
           Send(actor, kObjectId, kTypeSetUp, s.Int(SPAWNER_C_OwnerKey), s.o, s.o);
@@ -763,6 +766,16 @@ void Spawner_ForgetActor(OBJ_tdst_GameObject* spawner, OBJ_tdst_GameObject* acto
   if (!s || !a) return;
   for (i32 e = 0; e < SPAWNER_C_NbEntries; ++e)
     if (MOD_Object(s.RunWord(SPAWNER_C_Generated, e)) == a) s.RunWord(SPAWNER_C_Generated, e) = 0;
+}
+
+void Spawner_fn_ReleaseActor(OBJ_tdst_GameObject* spawner, i32* out, OBJ_tdst_GameObject* actor, i32 raise) {
+  MOD_ProcFrame frame(spawner);
+  *out = 0;
+  Spawner_ForgetActor(spawner, actor);
+  OBJ_tdst_GameObject* a = MOD_Object(plat::PtrToWord(actor));
+  if (!HasModel(a, References().second)) return;
+  SandBird_fn_ForgetOwner(a, spawner);
+  SandBird_fn_FallOnRelease(a, raise);
 }
 
 void Spawner_GetRemaining(OBJ_tdst_GameObject* spawner, i32* out) {

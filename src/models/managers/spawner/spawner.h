@@ -110,10 +110,8 @@ void Actor_ClearLinkFlag(OBJ_tdst_GameObject* object);
 
 // Procedures of other models the spawner and the arena manager call.
 void Camera_ReleaseHero(OBJ_tdst_GameObject* camera);
-void FirstEnemy_Release(OBJ_tdst_GameObject* enemy);
-void FirstEnemy_SetRules(OBJ_tdst_GameObject* enemy, i32 a, i32 b);
 void SecondEnemy_Release(OBJ_tdst_GameObject* enemy);
-// The creature spawner's release of one of its creatures (last argument 1
-// raises the rewind time of the creature's fall).
+// The release of one of the spawner's creatures: it leaves the spawner's
+// list of generated actors; a bird forgets the spawner and falls when it
+// falls on release (last argument 1 raises the rewind time of the fall).
 void Spawner_fn_ReleaseActor(OBJ_tdst_GameObject* spawner, i32* out, OBJ_tdst_GameObject* actor, i32 raise);
-void ActorList_SendToAttackers(OBJ_tdst_GameObject* manager, i32 value, i32 list, i32 type);
