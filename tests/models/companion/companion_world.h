@@ -21,6 +21,7 @@
 #include "models/companion/selun/selun.h"
 #include "models/companion/selun_order_trigger/selun_order_trigger.h"
 #include "models/runtime/small_model_world.h"
+#include "models/camera/camera_instance.h"
 
 namespace companiontest {
 
@@ -98,6 +99,7 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       add(SANDBIRD_gst_Model, kBirdVars, kBirdModel, kBirdInstance, 1);
       add(kHeroLayout, kHeroVars, kHeroModel, kHeroInstance, 1);
       add(kUsedLayout, kInteractiveVars, kInteractiveModel, kInteractiveInstance, 1);
+      camtest::WriteCamera(b);
     };
   }
   void TearDown() override {
@@ -145,7 +147,9 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       triggers_.push_back(Object(OwnInstance(kTriggerInstance + static_cast<u32>(i))));
     bird_ = Object(OwnInstance(kBirdInstance));
     interactive_ = Object(OwnInstance(kInteractiveInstance));
-    view_ = Loose();
+    // The view object is the main camera, real, outside the world's pass.
+    view_ = Object(camtest::LoadCamera());
+    view_->ul_StatusFlags &= ~modtest::kActiveInWorld;
     LOA_AddAddress(BIG_KeyToPos(kViewKey), view_);
     hub_ = Loose();
     LOA_AddAddress(BIG_KeyToPos(kHubKey), hub_);

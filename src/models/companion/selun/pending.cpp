@@ -8,27 +8,8 @@ namespace {
 u32 W(const OBJ_tdst_GameObject* o) { return plat::PtrToWord(o); }
 }  // namespace
 
-void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion) {
-  PLAT_PendingCall(0, "Selun_OnHeroFatalTrap %u", W(companion));
-}
-
-void Selun_fn_StandOff(OBJ_tdst_GameObject* companion, float* out) {
-  *out = 0.0f;
-  PLAT_PendingCall(0, "Selun_fn_StandOff %u", W(companion));
-}
-
-void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value) {
-  PLAT_PendingCall(0, "Selun_fn_TurnHeadForLine %u %.9g", W(companion), value);
-}
-void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor) {
-  PLAT_PendingCall(0, "Selun_OnActorRemoved %u %u", plat::PtrToWord(companion), plat::PtrToWord(actor));
-}
 
 void Selun_ChooseCombatTarget(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject** out) {
   *out = nullptr;
   PLAT_PendingCall(0, "Selun_ChooseCombatTarget %u", W(manager));
-}
-void Selun_fn_DetectEdge(OBJ_tdst_GameObject* companion, i32* out) {
-  *out = 0;
-  PLAT_PendingCall(0, "Selun_fn_DetectEdge %u", W(companion));
 }

@@ -58,7 +58,6 @@ void ActorModels_GetBusyFlag(OBJ_tdst_GameObject* manager, i32* out) {
 
 // The actor models' answering procedures not built yet: 0 (no rating, no
 // flag, not handled), unless the listener answers.
-void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out) { *out = Ask(0, "Allied_GetActionRating", actor); }
 void SecondEnemy_IsFighting(OBJ_tdst_GameObject* enemy, i32* out) { *out = Ask(0, "SecondEnemy_IsFighting", enemy); }
 void FirstEnemy_IsWaveLeader(OBJ_tdst_GameObject* enemy, i32* out) {
   *out = Ask(0, "FirstEnemy_IsWaveLeader", enemy);

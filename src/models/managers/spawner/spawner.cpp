@@ -15,6 +15,7 @@
 #include "models/managers/actor_list/actor_list_queries.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/call_log.h"
+#include "models/camera/camera/camera.h"
 #include "models/camera/cinematic/cinematic.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
 
@@ -220,7 +221,7 @@ void ProgressToParent(const Sp& s) {
 
 void CameraRelease(const Sp& s) {
   if (s.Int(SPAWNER_C_CameraRelease))
-    if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) Camera_ReleaseHero(view);
+    if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) CAM_Main_PostEvent8(view);
 }
 
 void NotifyListeners(const Sp& s) {

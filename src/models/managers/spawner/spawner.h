@@ -110,7 +110,6 @@ void Actor_ClearLinkFlag(OBJ_tdst_GameObject* object);
 
 // Procedures of other models the spawner and the arena manager call.
 void Global_TestStateBits(OBJ_tdst_GameObject* global, i32* out, i32 mask);
-void Camera_ReleaseHero(OBJ_tdst_GameObject* camera);
 void FirstEnemy_Release(OBJ_tdst_GameObject* enemy);
 void FirstEnemy_SetRules(OBJ_tdst_GameObject* enemy, i32 a, i32 b);
 void SecondEnemy_Release(OBJ_tdst_GameObject* enemy);
