@@ -218,8 +218,9 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 // Takes on the visual set-up of the source object's model, or gives it back
 // without a source (variant -1 or the one in use).
 void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);
-// For a restart: the hero back in the restart world, detached, in plain
-// movement, its state cleared.
+// For a restart: the hero joins the world of the restart anchor object,
+// detached from any father, alive again in plain movement, his glow layer
+// off.
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
 // The hero lets go of the object he holds (a box that tips away): the
 // drop of what he pushes or carries.
