@@ -234,6 +234,26 @@ TEST_F(MnuPageStack, CursorsAndHandlersOfAPage) {
   EXPECT_EQ(MNU_CDisplayStack::Get().GetCount(), 0);
 }
 
+// A page opening or closing holds the game's input for that frame: the
+// transition stands from the push or pop until the stack's next update; an
+// empty pop changes nothing.
+TEST_F(MnuPageStack, APageOpeningOrClosingIsATransitionUntilTheNextUpdate) {
+  MNU_CPage* a = Page("A");
+  EXPECT_FALSE(stack_.IsInTransition());
+  stack_.PopPage(false);
+  EXPECT_FALSE(stack_.IsInTransition());
+  stack_.PushPage(a, true);
+  EXPECT_TRUE(stack_.IsInTransition());
+  stack_.Draw();
+  EXPECT_TRUE(stack_.IsInTransition());
+  stack_.Update(0.02f);
+  EXPECT_FALSE(stack_.IsInTransition());
+  stack_.PopPage(false);
+  EXPECT_TRUE(stack_.IsInTransition());
+  stack_.Update(0.02f);
+  EXPECT_FALSE(stack_.IsInTransition());
+}
+
 }  // namespace
 
 }  // namespace page_stack_test

@@ -18,7 +18,11 @@
 #include "engine/obj/obj.h"
 #include "engine/text/text.h"
 #include "engine/vcr/vcr.h"
+#include "engine/world/world.h"
 #include "engine/world/world_manage.h"
+#include "base/clock/engine_clock.h"
+#include "base/memory/allocator.h"
+#include "collision/col/col_world.h"
 #include "packfiles/package_writer.h"
 #include "platform/pending_trace.h"
 #include "sound/snd/snd_bank.h"
@@ -330,6 +334,64 @@ TEST_F(SndiInit, FilterAnswersOneForTheActors) {
   EXPECT_EQ(Calls(SNDI_gl_TypeEffects).Filter(Handle(hero), 0), 1);
   OBJ_gpst_MainActor = saved;
   OBJ_gpst_SpecialActor = savedSpecial;
+}
+
+// Any other object is filtered by its world's key: while the hero stands on
+// an object of a world with a sound filter (a ground report, 0x40), the
+// objects of the worlds that filter lists are silent; the others play.
+TEST_F(SndiInit, FilterSilencesTheWorldsTheHerosWorldLists) {
+  Write();
+  Start();
+  WOR_tdst_World* here = WOR_World_New();
+  WOR_World_Init(here, 8, true);
+  WOR_tdst_World* ground = WOR_World_New();
+  WOR_World_Init(ground, 8, false);
+  WOR_tdst_World* listed = WOR_World_New();
+  WOR_World_Init(listed, 8, false);
+  WOR_tdst_World* other = WOR_World_New();
+  WOR_World_Init(other, 8, false);
+  listed->ul_Key = 0x3D000010u;
+  other->ul_Key = 0x3D000020u;
+  auto* list = static_cast<WOR_tdst_IdList*>(MEM_AllocZeroed(sizeof(WOR_tdst_IdList)));
+  list->ul_Count = 2;
+  list->pul_Keys = static_cast<u32*>(MEM_AllocZeroed(8));
+  list->pul_Keys[0] = 0x3D000005u;
+  list->pul_Keys[1] = listed->ul_Key;
+  ground->pst_SoundFilter = list;
+  OBJ_tdst_GameObject* hero = Object(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* floor = Object(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* far = Object(OBJ_C_IdentityFlag_BaseObject);
+  OBJ_tdst_GameObject* near = Object(OBJ_C_IdentityFlag_BaseObject);
+  floor->pst_World = ground;
+  far->pst_World = listed;
+  near->pst_World = other;
+  OBJ_tdst_GameObject* savedHero = OBJ_gpst_MainActor;
+  WOR_tdst_World* savedWorld = WOR_gpst_CurrentWorld;
+  const float savedTime = ENG_gf_GameTime;
+  OBJ_gpst_MainActor = hero;
+  WOR_gpst_CurrentWorld = here;
+  WOR_ForgetSoundFilter();
+  const auto filter = [&](OBJ_tdst_GameObject* o) { return Calls(SNDI_gl_TypeEffects).Filter(Handle(o), 0); };
+  ENG_gf_GameTime = 1.0f;
+  EXPECT_EQ(filter(far), 1);  // the hero touches nothing yet
+  COL_tdst_Report& r = here->dst_Reports[here->l_NbReports++];
+  r = COL_tdst_Report{};
+  r.pst_A = hero;
+  r.pst_B = floor;
+  r.ul_Flags = 0x40;
+  ENG_gf_GameTime = 2.0f;
+  EXPECT_EQ(filter(far), 0);
+  EXPECT_EQ(filter(near), 1);
+  EXPECT_EQ(filter(hero), 1);
+  far->pst_World = nullptr;
+  EXPECT_EQ(filter(far), 1);  // no world: no key a list holds
+  floor->pst_World = far->pst_World = near->pst_World = nullptr;
+  OBJ_gpst_MainActor = savedHero;
+  WOR_gpst_CurrentWorld = savedWorld;
+  ENG_gf_GameTime = savedTime;
+  here->l_NbReports = 0;
+  for (WOR_tdst_World* w : {here, ground, listed, other}) WOR_FreeWorld(w);
+  WOR_ForgetSoundFilter();
 }
 
 TEST_F(SndiInit, RollOffFromTheSoundParamRecord) {

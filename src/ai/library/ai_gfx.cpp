@@ -148,6 +148,15 @@ void AI_EvalFunc_GFXClearAll_C() {
   PCEffect_Enable(4, false);
 }
 
+void AI_EvalFunc_GFXResetScreenEffects_C() {
+  if (WOR_tdst_World* w = WOR_gpst_CurrentWorld) {
+    GFX_DestroyList(&w->pst_GFXList);
+    GFX_DestroyList(&w->pst_GFXLateList);
+  }
+  PCEffect_Enable(17, false);
+  PCEffect_Enable(4, false);
+}
+
 void AI_EvalFunc_GFXScreenFade_C(i32 colour, float fadeIn, float hold, float fadeOut) {
   if (!WOR_gpst_CurrentWorld) return;
   GFX_tdst_Effect** list = &WOR_gpst_CurrentWorld->pst_GFXFixedList;

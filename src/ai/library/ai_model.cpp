@@ -16,6 +16,17 @@ void AI_ModelErrorReport(const char* text, ...) {
   PLAT_gpfn_PendingListener(line, &ignored);
 }
 
+void AI_LogCall(const char* format, ...) {
+  if (!PLAT_gpfn_PendingListener) return;
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  plat::FormatV(line, sizeof(line), format, args);
+  va_end(args);
+  double ignored = 0.0;
+  PLAT_gpfn_PendingListener(line, &ignored);
+}
+
 u32 AI_BitsExtract(u32 word, i32 shift, i32 width) {
   const u32 shifted = word >> (static_cast<u32>(shift) & 31u);
   if (width <= 0) return 0;

@@ -136,6 +136,50 @@ void AI_EvalFunc_WORAddPortal_C(OBJ_tdst_GameObject* object, u32 worldKey, u32 l
 
 void AI_EvalFunc_WORRemovePortal_C(OBJ_tdst_GameObject* object) { WOR_RemovePortal(object); }
 
+// ---------------------------------------------------------------------------
+// Main-actor world portals: one entry per registering object.
+
+namespace {
+AI_tdst_ActorPortal g_ActorPortals[AI_C_MaxActorPortals];
+i32 g_NbActorPortals = 0;
+}  // namespace
+
+i32 AI_EvalFunc_WORAddActorPortal_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* portalObject, i32 value,
+                                    const i32* list, i32 count, OBJ_tdst_GameObject* reference) {
+  if (!object) return -1;
+  i32 index = 0;
+  while (index < g_NbActorPortals && g_ActorPortals[index].pst_Object != object) ++index;
+  if (index == g_NbActorPortals) {
+    if (g_NbActorPortals >= AI_C_MaxActorPortals) return -1;
+    ++g_NbActorPortals;
+  }
+  AI_tdst_ActorPortal& p = g_ActorPortals[index];
+  p = AI_tdst_ActorPortal{};
+  p.pst_Object = object;
+  p.pst_PortalObject = portalObject;
+  p.pst_Reference = reference;
+  p.l_Value = value;
+  p.l_Count = list && count > 0 ? (count < AI_C_ActorPortalWords ? count : AI_C_ActorPortalWords) : 0;
+  for (i32 i = 0; i < p.l_Count; ++i) p.al_List[i] = list[i];
+  return index;
+}
+
+void AI_EvalFunc_WORRemoveActorPortal_C(OBJ_tdst_GameObject* object) {
+  for (i32 i = 0; i < g_NbActorPortals; ++i) {
+    if (g_ActorPortals[i].pst_Object != object) continue;
+    // The last entry takes the slot.
+    g_ActorPortals[i] = g_ActorPortals[--g_NbActorPortals];
+    g_ActorPortals[g_NbActorPortals] = AI_tdst_ActorPortal{};
+    return;
+  }
+}
+
+const AI_tdst_ActorPortal* AI_FindActorPortal(const OBJ_tdst_GameObject* object) {
+  for (i32 i = 0; i < g_NbActorPortals; ++i)
+    if (g_ActorPortals[i].pst_Object == object) return &g_ActorPortals[i];
+  return nullptr;
+}
+
 void AI_EvalFunc_WORSetDisplayFloat_C(float value) {
   if (GDI_gpst_CurrentDisplayData) GDI_gpst_CurrentDisplayData->f_ScriptValue = value;
 }

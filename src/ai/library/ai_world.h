@@ -20,13 +20,27 @@ i32 AI_EvalFunc_WORReinit_C();
 void AI_EvalFunc_WORAddPortal_C(OBJ_tdst_GameObject* object, u32 worldKey, u32 listKey, const i32* values,
                                 i32 count, i32 value);
 void AI_EvalFunc_WORRemovePortal_C(OBJ_tdst_GameObject* object);
-// The object registered once as a main-actor world portal with its portal
-// object, value, list of `count` words and reference object; its index.
-// Not built yet (least form in pending.cpp).
+// Main-actor world portals: each registering object once, with its portal
+// object, value, list of words (at most AI_C_ActorPortalWords kept) and
+// reference object.
+constexpr i32 AI_C_MaxActorPortals = 64;
+constexpr i32 AI_C_ActorPortalWords = 16;
+struct AI_tdst_ActorPortal {
+  OBJ_tdst_GameObject* pst_Object;
+  OBJ_tdst_GameObject* pst_PortalObject;
+  OBJ_tdst_GameObject* pst_Reference;
+  i32 l_Value;
+  i32 l_Count;
+  i32 al_List[AI_C_ActorPortalWords];
+};
+// The object registered (again: its entry renewed) as a main-actor world
+// portal; its index, -1 for no object or a full registry.
 i32 AI_EvalFunc_WORAddActorPortal_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* portalObject, i32 value,
                                     const i32* list, i32 count, OBJ_tdst_GameObject* reference);
-// The object's main-actor world portal removed. Not built yet.
+// The object's main-actor world portal removed.
 void AI_EvalFunc_WORRemoveActorPortal_C(OBJ_tdst_GameObject* object);
+// The object's entry, or null.
+const AI_tdst_ActorPortal* AI_FindActorPortal(const OBJ_tdst_GameObject* object);
 void AI_EvalFunc_WORSetDisplayFloat_C(float value);
 float AI_EvalFunc_WORGetDisplayFloat_C();
 // What the loader holds for a key, or null.

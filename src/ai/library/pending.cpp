@@ -38,9 +38,6 @@ i32 AI_EvalFunc_ANIGetFlagBit1_C(OBJ_tdst_GameObject* object) {
   return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_ANIGetFlagBit1_C %p", static_cast<void*>(object)));
 }
 
-// Every effect of the current world's dynamic and third lists destroyed,
-// full-screen effects 17 and 4 off.
-void AI_EvalFunc_GFXResetScreenEffects_C() { PLAT_PendingCall(0, "AI_EvalFunc_GFXResetScreenEffects_C"); }
 
 // The enemy models' library services not built yet: no effect, state byte 0;
 // the calls are reported to the pending-call listener (which may answer the
@@ -59,48 +56,3 @@ void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 c
   PLAT_PendingCall(0, "AI_EvalFunc_OBJSetVisualFlags_C %u %d %d", plat::PtrToWord(object), set, clear);
 }
 
-// Main-actor world portals: none registered; the calls (with the list's
-// words) are reported to the pending-call listener.
-i32 AI_EvalFunc_WORAddActorPortal_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* portalObject, i32 value,
-                                    const i32* list, i32 count, OBJ_tdst_GameObject* reference) {
-  char words[160] = "";
-  for (i32 i = 0, at = 0; list && i < count && i < 12 && at < static_cast<i32>(sizeof words) - 12; ++i)
-    at += std::snprintf(words + at, sizeof words - static_cast<size_t>(at), " %d", list[i]);
-  return static_cast<i32>(PLAT_PendingCall(0, "AI_EvalFunc_WORAddActorPortal_C %u %u %d %d %u%s",
-                                           plat::PtrToWord(object), plat::PtrToWord(portalObject), value, count,
-                                           plat::PtrToWord(reference), words));
-}
-void AI_EvalFunc_WORRemoveActorPortal_C(OBJ_tdst_GameObject* object) {
-  PLAT_PendingCall(0, "AI_EvalFunc_WORRemoveActorPortal_C %u", plat::PtrToWord(object));
-}
-// The engine's room table and its culling: not built yet. No room is
-// registered (index -1), nothing lies outside a view, and the calls go to
-// the pending-call listener (objects as words, a portal list as its words
-// up to the ending 0).
-i32 AI_EvalFunc_OBJRegisterRoom_C(OBJ_tdst_GameObject* room, OBJ_tdst_GameObject* group) {
-  return static_cast<i32>(PLAT_PendingCall(-1, "AI_EvalFunc_OBJRegisterRoom_C %u %u", plat::PtrToWord(room),
-                                           plat::PtrToWord(group)));
-}
-void AI_EvalFunc_OBJUnregisterRoom_C(OBJ_tdst_GameObject* room) {
-  PLAT_PendingCall(0, "AI_EvalFunc_OBJUnregisterRoom_C %u", plat::PtrToWord(room));
-}
-void AI_EvalFunc_OBJSetChildrenCulled_C(OBJ_tdst_GameObject* group, i32 room, i32 culled) {
-  PLAT_PendingCall(0, "AI_EvalFunc_OBJSetChildrenCulled_C %u %d %d", plat::PtrToWord(group), room, culled);
-}
-void AI_EvalFunc_OBJMarkChildrenRoom_C(OBJ_tdst_GameObject* group) {
-  PLAT_PendingCall(0, "AI_EvalFunc_OBJMarkChildrenRoom_C %u", plat::PtrToWord(group));
-}
-void AI_EvalFunc_OBJCullChildrenByPortals_C(OBJ_tdst_GameObject* group, const u32* portals, i32 view, i32 room) {
-  char list[256] = "";
-  size_t used = 0;
-  for (i32 i = 0; portals && portals[i] != 0 && i < 41 && used < sizeof list - 12; ++i)
-    used += static_cast<size_t>(std::snprintf(list + used, sizeof list - used, " %u", portals[i]));
-  PLAT_PendingCall(0, "AI_EvalFunc_OBJCullChildrenByPortals_C %u %d %d%s", plat::PtrToWord(group), view, room, list);
-}
-i32 AI_EvalFunc_OBJIsCulledInView_C(OBJ_tdst_GameObject* object, i32 view) {
-  return static_cast<i32>(
-      PLAT_PendingCall(0, "AI_EvalFunc_OBJIsCulledInView_C %u %d", plat::PtrToWord(object), view));
-}
-void AI_EvalFunc_OBJHideChildren_C(OBJ_tdst_GameObject* group, i32 hide) {
-  PLAT_PendingCall(0, "AI_EvalFunc_OBJHideChildren_C %u %d", plat::PtrToWord(group), hide);
-}

@@ -339,8 +339,6 @@ void OBJ_SoundSlots_Reset();
 void OBJ_SoundSlots_Purge();
 bool OBJ_SoundSlots_PlayAt(u32 soundId, OBJ_tdst_GameObject* object, const MATH_tdst_Vector* worldPosition);
 void OBJ_SoundSlots_GetOffset(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
-// The number of the sector the object is in (-1: none).
-i32 OBJ_GetSectorNumber(OBJ_tdst_GameObject* object);
 
 // ---------------------------------------------------------------------------
 // Bounding volumes.

@@ -167,8 +167,6 @@ constexpr u32 WOR_C_WowVersion = 3;
 // Globals of world management.
 
 extern WOR_tdst_World* WOR_gpst_CurrentWorld;
-// 0 when the sector is one the hero touches, else 1 (sound filtering).
-i32 WOR_SectorFilter(i32 sector);
 extern WOR_tdst_World* WOR_gpst_DisplayedWorld;
 extern WOR_tdst_World* WOR_gpst_ContainerWorld;
 extern u8 WOR_gc_PendingWorld;

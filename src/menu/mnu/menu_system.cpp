@@ -70,3 +70,5 @@ void MNU_CMenuSystemVexa::ReleasePackage(MNU_CPackage** ppPackage) {
 MNU_CPageStack* MNU_CMenuSystemVexa::GetPageStack() { return &m_PageStack; }
 
 u32 MNU_CMenuSystemVexa::GetShownPageCount() { return static_cast<u32>(m_PageStack.GetCount()); }
+
+u8 MNU_CMenuSystemVexa::IsInputLocked() { return m_PageStack.IsInTransition() ? 1 : 0; }

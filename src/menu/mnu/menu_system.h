@@ -28,7 +28,8 @@ class MNU_CMenuSystemVexa {
   const MNU_CPackageList& GetPackages() const { return m_Packages; }
   // Number of menu pages shown.
   u32 GetShownPageCount();
-  // The input-lock byte: set while the menus hold the game's input.
+  // The input-lock byte: set while a page opens or closes (the frame of the
+  // page stack's change), when the game's input is held.
   u8 IsInputLocked();
 
  private:

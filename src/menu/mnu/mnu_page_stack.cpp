@@ -40,6 +40,7 @@ void MNU_CPageStack::PushPage(MNU_CPage* pPage, bool bExclusive) {
     pPage->SetTime(0.0f, true);
     pPage->SetPlaying(true);
   }
+  m_bTransition = true;
   MoveToLastMouse();
 }
 
@@ -74,11 +75,13 @@ void MNU_CPageStack::PopPage(bool bToExclusive) {
       if (m_bNotify) m_Entries[i].page->Activate();
     }
   }
+  m_bTransition = true;
   MoveToLastMouse();
 }
 
 void MNU_CPageStack::Update(float dt) {
   for (i32 i = m_iBase; i < m_nCount; ++i) m_Entries[i].page->Update(dt);
+  m_bTransition = false;
 }
 
 void MNU_CPageStack::Draw() {

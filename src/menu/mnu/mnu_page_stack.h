@@ -34,11 +34,15 @@ class MNU_CPageStack {
   i32 GetBase() const { return m_iBase; }
   const std::vector<Entry>& GetEntries() const { return m_Entries; }
   MNU_CPoint GetMousePosition() const { return m_LastMouse; }
+  // True from a page's push or pop until the next update has run: the
+  // frame of the change, while the game's input is held.
+  bool IsInTransition() const { return m_bTransition; }
   // Forgets every page and frees the storage (at the menu system's end).
   void Release() {
     std::vector<Entry>().swap(m_Entries);
     m_nCount = 0;
     m_iBase = 0;
+    m_bTransition = false;
   }
 
  private:
@@ -50,4 +54,5 @@ class MNU_CPageStack {
   u8 m_bNotify;
   u8 m_bAnimate;
   MNU_CPoint m_LastMouse;
+  bool m_bTransition = false;
 };

@@ -140,7 +140,9 @@ i32 ObjectParameter(i32 object, i32 index, i32) {
 i32 ObjectFilter(i32 object, i32) {
   OBJ_tdst_GameObject* o = Obj(object);
   if (o && (o == OBJ_gpst_MainActor || o == OBJ_gpst_SpecialActor)) return 1;
-  return WOR_SectorFilter(OBJ_GetSectorNumber(o));
+  // Any other object by the key of its world (an object of no world: none
+  // that a list can hold).
+  return WOR_IsSoundAllowed(o && o->pst_World ? o->pst_World->ul_Key : 0xFFFFFFFFu);
 }
 
 void CopyName(char* buffer, i32 length, const char* name) {

@@ -462,9 +462,12 @@ TEST_F(CameraData, HeroVisibilityAndFieldOfViewBlend) {
     C()->mf_FovBlend = c.blend;
     TIM_gf_TimeFactor = c.factor;
     ENG_gf_FrameTime = 0.02f;
+    Hero()->b_OverlayEnabled = 7;
     EXPECT_EQ(Run(CAM_Main_HeroVisibilityAndFov), MOD_C_Done);
     EXPECT_EQ(C()->mi_UseZoneHistory, 1);
-    EXPECT_EQ(calls_.calls, Strings{"Tarvek_SetShown " + W(heroObject_) + " " + c.shown});
+    // The hero's shown flag.
+    EXPECT_EQ(Hero()->b_OverlayEnabled, c.shown[0] - '0');
+    EXPECT_EQ(calls_.calls, Strings{});
     EXPECT_NEAR(C()->mf_FovBlend, c.blendAfter, 1e-5);
     EXPECT_NEAR(C()->mf_BlendedFov, c.fovAfter, 1e-5);
     EXPECT_NEAR(AI_EvalFunc_CAMGetFieldOfView_C(0), c.fovAfter, 1e-5);

@@ -259,10 +259,11 @@ TEST_F(CameraEffects, HeroEntourageHiddenAndShown) {
     for (i32 show : {0, 1}) {
       calls_.Clear();
       C()->mi_HeroHidden = 1;
+      Hero()->b_OverlayEnabled = 1 - show;
       CAM_Main_ShowHeroEntourage(camera_, show);
       const bool hidden = show == 0;
       EXPECT_EQ(C()->mi_HeroHidden, 0);
-      EXPECT_EQ(calls_.Named("Tarvek_SetShown"), Strings{"Tarvek_SetShown " + W(heroObject_) + " " + std::to_string(show)});
+      EXPECT_EQ(Hero()->b_OverlayEnabled, show);  // the hero's shown flag
       EXPECT_EQ(Hidden(heroObject_), hidden);
       EXPECT_EQ(Hidden(entourage_[0]), hidden && c.count > 0);
       EXPECT_EQ(Hidden(entourage_[1]), hidden);

@@ -103,13 +103,12 @@ TEST_F(CameraMessages, Message7EndsTheSequenceOrResets) {
     i32 type;
     i32 viewMode, requested, current, changed;
     u32 current_zone, previous, active;
-    Strings calls;
+    i32 shown;  // the hero's shown flag after it (set to 0 before)
     AI_tdst_Function *track2, *track3;
   } cases[] = {
-      {2, 0, 3, 3, 1, z, z, z, {"Tarvek_SetShown " + W(heroObject_) + " 1"}, Function(CAM_C_KeyEndLook),
-       Function(CAM_C_KeyZoneArbitration)},
-      {5, 1, 0, 0, 0, 0, 0, 0, {}, nullptr, nullptr},
-      {3, 1, 3, 3, 1, z, z, z, {}, debug, Function(CAM_C_KeyZoneArbitration)},
+      {2, 0, 3, 3, 1, z, z, z, 1, Function(CAM_C_KeyEndLook), Function(CAM_C_KeyZoneArbitration)},
+      {5, 1, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
+      {3, 1, 3, 3, 1, z, z, z, 0, debug, Function(CAM_C_KeyZoneArbitration)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -124,6 +123,7 @@ TEST_F(CameraMessages, Message7EndsTheSequenceOrResets) {
     C()->mo_PreviousZone.Set(zone);
     for (i32 i = 0; i < CAM_C_NbActiveZones; ++i) C()->mo_ActiveZones[i].Set(zone);
     AI_EvalFunc_OBJSetFather_C(camera_, heroObject_);
+    Hero()->b_OverlayEnabled = 0;
     calls_.Clear();
     Read(7, c.type);
     EXPECT_EQ(C()->mi_ViewMode, c.viewMode);
@@ -133,7 +133,8 @@ TEST_F(CameraMessages, Message7EndsTheSequenceOrResets) {
     EXPECT_EQ(C()->mo_CurrentZone.ul_Word, c.current_zone);
     EXPECT_EQ(C()->mo_PreviousZone.ul_Word, c.previous);
     for (i32 i = 0; i < CAM_C_NbActiveZones; ++i) EXPECT_EQ(C()->mo_ActiveZones[i].ul_Word, c.active);
-    EXPECT_EQ(calls_.calls, c.calls);
+    EXPECT_EQ(calls_.calls, Strings{});
+    EXPECT_EQ(Hero()->b_OverlayEnabled, c.shown);
     EXPECT_EQ(Track(2), c.track2);
     EXPECT_EQ(Track(3), c.track3);
     EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(camera_), c.type == 5 ? nullptr : heroObject_);
@@ -262,7 +263,8 @@ TEST_F(CameraMessages, TimeFactorEvent8AndUnknownIds) {
     EXPECT_EQ(C()->mi_TimeFactorUnlocked, 1);
     EXPECT_EQ(C()->mf_SlowMotionDuration, unlocked ? 9.0f : 0.0f);
   }
-  calls_.Answer("Tarvek_IsInFightMode", 1);
+  Hero()->i_Behaviour = 10;  // fighting, the sword drawn
+  Hero()->b_SwordDrawn = 1;
   Read(121, 0);
   EXPECT_EQ(C()->mi_EventPending, 1);
   EXPECT_EQ(C()->mi_PendingEvent, 8);
@@ -317,40 +319,27 @@ TEST_F(CameraMessages, PostEventTakesOnlyEvent10WhenFree) {
   }
 }
 
-// The camera's world with the hero's variables on the object of the hero's
-// key.
-class CameraWithHero : public CameraMessages {
- protected:
-  void AddFiles(bigtool::BigFileBuilder& b) override { herotest::WriteHero(b); }
-  void SetUp() override {
-    CameraMessages::SetUp();
-    heroObject_ = Object(herotest::LoadHero());
-    Bind(camtest::kHeroKey, heroObject_);
-    WOR_gi_LoadCounter = FreshLoadCounter();
-  }
-  Tarvek_tdst_Vars* Hero() { return Tarvek_Vars(heroObject_->pst_Behaviour->pst_AIInstance.get()); }
-};
-
-// Event 8 needs a fighting hero and a free camera; it takes the pad from
-// the hero.
-TEST_F(CameraWithHero, PostEvent8NeedsAFightingHero) {
+// Event 8 needs a fighting hero (behaviour 3 or 10 with the sword drawn)
+// and a free camera; it takes the pad from the hero.
+TEST_F(CameraMessages, PostEvent8NeedsAFightingHero) {
   const struct {
-    double fighting;
+    i32 behaviour, sword;
     bool pendingBefore;
     i32 kind;
     i32 input;
-  } cases[] = {{1, false, 8, 0}, {0, false, 0, 1}, {1, true, 1, 1}};
+  } cases[] = {{3, 1, false, 8, 0}, {10, 1, false, 8, 0}, {10, 0, false, 0, 1},
+               {4, 1, false, 0, 1}, {3, 1, true, 1, 1}};
   ASSERT_NE(Hero(), nullptr);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fighting + 2 * c.pendingBefore);
-    calls_.Clear();
-    calls_.Answer("Tarvek_IsInFightMode", c.fighting);
+    SCOPED_TRACE(c.behaviour * 10 + c.sword + 100 * c.pendingBefore);
     C()->mi_EventPending = c.pendingBefore ? 1 : 0;
     C()->mi_PendingEvent = c.pendingBefore ? 1 : 0;
+    Hero()->i_Behaviour = c.behaviour;
+    Hero()->b_SwordDrawn = c.sword;
     Hero()->b_InputEnabled = 1;
     CAM_Main_PostEvent8(camera_);
     EXPECT_EQ(C()->mi_PendingEvent, c.kind);
-    EXPECT_EQ(calls_.Named("Tarvek_IsInFightMode"), Strings{"Tarvek_IsInFightMode " + W(heroObject_)});
+    EXPECT_EQ(C()->mi_EventPending, c.kind != 0 ? 1 : 0);
     EXPECT_EQ(Hero()->b_InputEnabled, c.input);
   }
 }
@@ -387,6 +376,11 @@ TEST_F(CameraMessages, EndSequenceOnlyInTheLookView) {
     C()->mi_TargetKind = -1;
     C()->mi_ShotRequested = 0;
     instances_[0]->apst_Tracks[2] = nullptr;
+    // The hero stands in ground movement looking along x, not shown.
+    const V heroSight{1, 0, 0}, up{0, 0, 1};
+    AI_EvalFunc_OBJOrientBySight_C(heroObject_, &heroSight, &up);
+    Hero()->i_Behaviour = 3;
+    Hero()->b_OverlayEnabled = 0;
     CAM_Main_EndSequence(camera_);
     const bool on = view == 1;
     EXPECT_EQ(C()->mi_ViewMode, on ? 0 : view);
@@ -401,15 +395,13 @@ TEST_F(CameraMessages, EndSequenceOnlyInTheLookView) {
       EXPECT_EQ(box[0].i_Value, 1);
       EXPECT_EQ(box[0].pst_Sender.get(), camera_);
       for (const V& v : {box[0].st_Vector1, box[0].st_Vector2}) ExpectV(v, {0, 0, 0});
-      V at;
-      AI_EvalFunc_OBJGetSight_C(camera_, &at);
-      char turn[96];
-      std::snprintf(turn, sizeof(turn), "Tarvek_TurnToCameraSight %s %g %g %g", W(heroObject_).c_str(),
-                    static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
-      EXPECT_EQ(calls_.calls, (Strings{turn, "Tarvek_SetShown " + W(heroObject_) + " 1"}));
-    } else {
-      EXPECT_EQ(calls_.calls, Strings{});
     }
+    // The hero faces the camera's sight and is shown.
+    V heroNow;
+    AI_EvalFunc_OBJGetSight_C(heroObject_, &heroNow);
+    ExpectV(heroNow, on ? sight : heroSight);
+    EXPECT_EQ(Hero()->b_OverlayEnabled, on ? 1 : 0);
+    if (!on) EXPECT_EQ(calls_.calls, Strings{"CAM_Main_EndSequence " + W(camera_)});
   }
 }
 

@@ -19,8 +19,22 @@ class CameraUpdate : public camframe::CameraFrameWorld {
     C()->mi_TimeFactorUnlocked = 1;
     C()->mi_TargetKind = -1;
     InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
-    calls_.Answer("Tarvek_CanEnterLookView", 1);
+    // The hero stands free in ground movement, the pad his.
+    Hero()->b_InputEnabled = 1;
+    Hero()->i_Behaviour = 3;
+    Hero()->i_SubState = 301;
     OBJ_gpst_MainActor = heroObject_;
+  }
+  V HeroSight() {
+    V s;
+    AI_EvalFunc_OBJGetSight_C(heroObject_, &s);
+    return s;
+  }
+  // The hero looking along x, the camera along -y.
+  void Sights() {
+    const V x{1, 0, 0}, minusY{0, -1, 0}, up{0, 0, 1};
+    AI_EvalFunc_OBJOrientBySight_C(heroObject_, &x, &up);
+    AI_EvalFunc_OBJOrientBySight_C(camera_, &minusY, &up);
   }
   int Update() { return RunOn(camera_, 1, CAM_Main_Update); }
   void GameState(u32 at, i32 value) { MOD_SetInt(OtherVars(gameState_), at, value); }
@@ -55,14 +69,44 @@ TEST_F(CameraUpdate, LookViewByButton7) {
     C()->mi_ZoneChanged = 0;
     InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
     Box(MOD_Object(1));
+    Sights();
     Press(7);
     Update();
     Release(7);
+    // Leaving the look view gives the hero back facing the camera's sight.
+    const V heroSight = HeroSight();
+    const bool handedBack = !c.ended.empty();
+    EXPECT_NEAR(heroSight.x, handedBack ? 0.0f : 1.0f, 1e-5f);
+    EXPECT_NEAR(heroSight.y, handedBack ? -1.0f : 0.0f, 1e-5f);
     EXPECT_EQ(C()->mi_ViewMode, c.viewAfter);
     EXPECT_EQ(C()->mi_TargetKind, c.kind);
     EXPECT_EQ(C()->mi_ShotRequested, c.kind >= 0 ? 1 : 0);
     EXPECT_EQ(CameraTrack(2), Function(c.kind >= 0 ? CAM_C_KeyShot : CAM_C_KeyZoneReference));
     EXPECT_EQ(ViewEnded(), c.ended);
+  }
+}
+
+// Button 7 opens the look view only for a hero free for it: his pad on, none
+// of behaviours 4, 5, 18, 19, 21 and none of states 1033, 1074, 1101.
+TEST_F(CameraUpdate, Button7NeedsAFreeHero) {
+  const struct {
+    i32 input, behaviour, state, view;
+  } cases[] = {{1, 3, 301, 1},  {0, 3, 301, 0},  {1, 4, 401, 0},  {1, 5, 501, 0},  {1, 18, 301, 0},
+               {1, 19, 301, 0}, {1, 21, 301, 0}, {1, 10, 1033, 0}, {1, 10, 1074, 0}, {1, 10, 1101, 0},
+               {1, 10, 1102, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.input << " " << c.behaviour << " " << c.state);
+    Hero()->b_InputEnabled = c.input;
+    Hero()->i_Behaviour = c.behaviour;
+    Hero()->i_SubState = c.state;
+    C()->mi_ViewMode = 0;
+    C()->mi_TargetKind = -1;
+    C()->mi_ZoneChanged = 0;
+    InstanceOf(camera_)->apst_Tracks[2] = Function(CAM_C_KeyZoneReference);
+    Press(7);
+    Update();
+    Release(7);
+    EXPECT_EQ(C()->mi_ViewMode, c.view);
   }
 }
 

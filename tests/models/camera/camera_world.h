@@ -1,8 +1,9 @@
 // A world for the main camera model: the camera object (the model's first
 // instance, laid out by the camera layout, with view 0 of the world), a
 // second instance standing for the game-state object (its variable 284 holds
-// the action-shot level), loose objects under the hero, manager and actor
-// manager keys, and the pending-call listener.
+// the action-shot level), the hero (an instance of the hero's variables, not
+// stepped by the world) under the hero's key, loose objects under the manager
+// and actor manager keys, and the pending-call listener.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/camera/camera/camera.h"
 #include "models/runtime/small_model_world.h"
+#include "models/hero/tarvek_instance.h"
 
 namespace camtest {
 
@@ -51,6 +53,7 @@ class CameraWorld : public smalltest::SmallModelWorld {
       b.AddFile(kHubVars, aitool::VarsFile(v));
       b.AddFile(kHubModel, aitool::ModelFile({{kHubVars, ".ova"}}));
       b.AddFile(kHubInstance, aitool::InstanceFile(kHubModel, 0));
+      herotest::WriteHero(b);
     };
     LoadModel(CAM_gst_MainModel, {},
               {{CAM_C_KeyInit, MOD_Native<CAM_Main_Init>},
@@ -63,7 +66,7 @@ class CameraWorld : public smalltest::SmallModelWorld {
               {0, 0, 0, 0, 0}, 2, Plain());
     camera_ = hero_;
     gameState_ = objects_[1];
-    heroObject_ = Loose();
+    heroObject_ = Object(herotest::LoadHero());
     manager_ = Loose();
     actorManager_ = Object(OwnInstance(kHubInstance));
     Bind(kHeroKey, heroObject_);
@@ -83,6 +86,7 @@ class CameraWorld : public smalltest::SmallModelWorld {
   static void Bind(u32 key, OBJ_tdst_GameObject* o) { LOA_AddAddress(BIG_KeyToPos(key), o); }
 
   CAM_Main_tdst_Vars* C() { return CAM_Main_Vars(instances_[0]); }
+  Tarvek_tdst_Vars* Hero() { return Tarvek_Vars(heroObject_->pst_Behaviour->pst_AIInstance.get()); }
   AI_tdst_Function* Track(i32 t) { return instances_[0]->apst_Tracks[t].get(); }
   void SetTrack(i32 t, u32 key) { instances_[0]->apst_Tracks[t] = Function(key); }
 

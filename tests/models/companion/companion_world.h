@@ -24,6 +24,7 @@
 #include "models/enemies/soldier_files.h"
 #include "models/enemies/enemy_models.h"
 #include "models/managers/actor_manager/actor_manager.h"
+#include "models/camera/camera_instance.h"
 
 namespace companiontest {
 
@@ -109,6 +110,7 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       soldiertest::WriteHub(b);
       add(ACTORMANAGER_gst_Model, kRegistryVars, kRegistryModel, kRegistryInstance, 1);
       enemytest::AddEnemyModels(b);
+      camtest::WriteCamera(b);
     };
   }
   void TearDown() override {
@@ -156,7 +158,9 @@ class CompanionWorld : public smalltest::SmallModelWorld {
       triggers_.push_back(Object(OwnInstance(kTriggerInstance + static_cast<u32>(i))));
     bird_ = Object(OwnInstance(kBirdInstance));
     interactive_ = Object(OwnInstance(kInteractiveInstance));
-    view_ = Loose();
+    // The view object is the main camera, real, outside the world's pass.
+    view_ = Object(camtest::LoadCamera());
+    view_->ul_StatusFlags &= ~modtest::kActiveInWorld;
     LOA_AddAddress(BIG_KeyToPos(kViewKey), view_);
     hub_ = Loose();
     LOA_AddAddress(BIG_KeyToPos(kHubKey), hub_);

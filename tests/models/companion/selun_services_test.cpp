@@ -9,12 +9,15 @@
 #include <limits>
 
 #include "ai/library/ai_ani.h"
+#include "ai/library/ai_cam.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_snd.h"
 #include "ani/ani_writer.h"
 #include "models/companion/companion_world.h"
 #include "engine/obj/gao_load.h"
 #include "engine/world/world_manage.h"
+#include "gfx/cam/camera.h"
+#include "gfx/gdi/gdi.h"
 #include "sound/sndi/sndi.h"
 
 namespace selun_services_test {
@@ -27,6 +30,11 @@ using namespace SandBirdVar;
 
 class SelunServices : public CompanionWorld {
  protected:
+  static V Where(OBJ_tdst_GameObject* o) {
+    V at{0, 0, 0};
+    AI_EvalFunc_OBJGetPosition_C(o, &at);
+    return at;
+  }
   void SetUp() override {
     CompanionWorld::SetUp();
     savedWorld_ = WOR_gpst_CurrentWorld;
@@ -235,7 +243,8 @@ TEST_F(SelunServices, ForgettingAnObjectClearsItWhereverSheHoldsIt) {
 }
 
 // The hero within 1.5 units across and more than 1.75 above or 0.5 below
-// her, or bumping into her, starts her stand-off; otherwise the banter runs.
+// her, or bumping into her, starts her stand-off (she steps one unit away
+// from him); otherwise the banter runs.
 TEST_F(SelunServices, TheHeroOnOrUnderHerStartsHerStandOff) {
   struct Case {
     V hero;
@@ -245,16 +254,27 @@ TEST_F(SelunServices, TheHeroOnOrUnderHerStartsHerStandOff) {
       {{1.6f, 0, 2.0f}, false}, {{1.5f, 0, 2.0f}, false}, {{1.0f, 0, 1.75f}, false}, {{1.0f, 0, -0.5f}, false},
       {{0, 0, 0}, false},
   };
-  Place(companion_, {10, 10, 5});
+  const auto stepped = [&] {
+    const V at = Where(companion_);
+    return std::sqrt((at.x - 10) * (at.x - 10) + (at.y - 10) * (at.y - 10));
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hero.x << " " << c.hero.y << " " << c.hero.z);
+    Place(companion_, {10, 10, 5});
     Place(player_, {10 + c.hero.x, 10 + c.hero.y, 5 + c.hero.z});
-    calls_.Clear();
+    SetFloat(f_ApartTime, 0.0f);
     Selun_UpdateNearHero(companion_);
-    EXPECT_EQ(calls_.Named("Selun_fn_StandOff").size(), c.standOff ? 1u : 0u);
-    EXPECT_EQ(calls_.Named("ViewObject_IsCompanionInView").size(), c.standOff ? 0u : 1u);
+    EXPECT_NEAR(stepped(), c.standOff ? 1.0f : 0.0f, 1e-5f);
+    // The banter ran (she is not in the camera's view: apart).
+    EXPECT_EQ(Float(f_ApartTime) > 0.0f, !c.standOff);
+    if (c.standOff && (c.hero.x != 0 || c.hero.y != 0)) {
+      // Straight away from him.
+      const V at = Where(companion_);
+      EXPECT_LT((at.x - 10) * c.hero.x + (at.y - 10) * c.hero.y, 0.0f);
+    }
   }
   // A bump of the hero (report 1024) far across.
+  Place(companion_, {10, 10, 5});
   Place(player_, {14, 10, 5});
   WOR_tdst_World* w = World();
   COL_tdst_Report& r = w->dst_Reports[w->l_NbReports++];
@@ -262,14 +282,70 @@ TEST_F(SelunServices, TheHeroOnOrUnderHerStartsHerStandOff) {
   r.pst_A = companion_;
   r.pst_B = player_;
   r.ul_Flags = 1024;
-  calls_.Clear();
   Selun_UpdateNearHero(companion_);
-  EXPECT_EQ(calls_.Named("Selun_fn_StandOff").size(), 1u);
+  EXPECT_NEAR(Where(companion_).x, 9.0f, 1e-5f);
   // Another object's bump does not.
   r.pst_B = bird_;
-  calls_.Clear();
+  Place(companion_, {10, 10, 5});
   Selun_UpdateNearHero(companion_);
-  EXPECT_TRUE(calls_.Named("Selun_fn_StandOff").empty());
+  EXPECT_NEAR(Where(companion_).x, 10.0f, 1e-5f);
+}
+
+// Her stand-off finds a free way with rays: straight away from the hero, or
+// turned by an eighth or a quarter of a turn; none while her action is 2,
+// 89 or 95 or her state is 4, and none when every way is blocked.
+TEST_F(SelunServices, HerStandOffStepsWhereTheRaysFindRoom) {
+  const struct {
+    const char* what;
+    bool wallEast, wallsAround;
+    i32 action, state;
+    V to;  // where she ends, from (10, 10, 5), the hero west of her
+  } cases[] = {
+      {"free", false, false, 0, 0, {11, 10, 5}},
+      {"a wall ahead", true, false, 0, 0, {10.7071068f, 10.7071068f, 5}},
+      {"walled in", true, true, 0, 0, {10, 10, 5}},
+      {"state 4", false, false, 0, 4, {10, 10, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.wallEast) modtest::HeroWorld::Box({11.0f, 8.0f, 4.0f}, {11.5f, 10.5f, 8.0f});
+    if (c.wallsAround) {
+      modtest::HeroWorld::Box({8.0f, 10.8f, 4.0f}, {12.0f, 11.2f, 8.0f});
+      modtest::HeroWorld::Box({8.0f, 8.8f, 4.0f}, {12.0f, 9.2f, 8.0f});
+    }
+    Place(companion_, {10, 10, 5});
+    Place(player_, {9.5f, 10, 7});
+    AI_EvalFunc_ACTSetAction_C(companion_, c.action);
+    SetInt(mi_State, c.state);
+    float out = -1.0f;
+    Selun_fn_StandOff(companion_, &out);
+    const V at = Where(companion_);
+    EXPECT_NEAR(at.x, c.to.x, 1e-4f);
+    EXPECT_NEAR(at.y, c.to.y, 1e-4f);
+    EXPECT_EQ(at.z, 5.0f);
+    EXPECT_EQ(out, c.to.x != 10.0f ? 1.0f : 0.0f);
+  }
+}
+
+// Before a line she turns her head to the hero's: the look target points
+// from her head to his, and the look holds for the given seconds.
+TEST_F(SelunServices, SheTurnsHerHeadToTheHeroBeforeALine) {
+  Place(companion_, {0, 0, 0});
+  Place(player_, {3, 0, 4});
+  SetFloat(mf_LookWeight, 0.0f);
+  Selun_fn_TurnHeadForLine(companion_, 3.0f);
+  V look{};
+  MOD_GetVector(VarsOf(companion_), mv_LookTarget, &look);
+  EXPECT_NEAR(look.x, 0.6f, 1e-6f);
+  EXPECT_NEAR(look.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(look.z, 0.8f, 1e-6f);
+  EXPECT_EQ(Float(mf_LookWeight), 3.0f);
+  // The hero on her head: no direction, nothing changes.
+  Place(player_, {0, 0, 0});
+  Selun_fn_TurnHeadForLine(companion_, 1.0f);
+  EXPECT_EQ(Float(mf_LookWeight), 3.0f);
 }
 
 class SelunBanter : public SelunServices {
@@ -277,17 +353,59 @@ class SelunBanter : public SelunServices {
   void SetUp() override {
     SelunServices::SetUp();
     Place(companion_, {0, 0, 0});
+    LookAtHer();
     Near(true);
   }
+  void TearDown() override {
+    World()->dst_View[0].pst_DisplayData = savedDisplay_;
+    SelunServices::TearDown();
+  }
+  // View 0 of the world looks at her head (1.5 above her feet at the
+  // origin) through the middle of the screen.
+  void LookAtHer() {
+    display_.l_Width = 640;
+    display_.l_Height = 480;
+    display_.st_ViewSettings = {0, 1.0f, 0.75f, 0};
+    CAM_tdst_Camera& cam = display_.st_Camera;
+    CAM_Init(&cam);
+    cam.f_FieldOfVision = 1.5707964f;
+    cam.f_FocalX = cam.f_FocalY = 320.0f;
+    cam.f_CenterX = 320.0f;
+    cam.f_CenterY = 240.0f;
+    cam.f_ViewportWidth = 640.0f;
+    cam.f_ViewportHeight = 480.0f;
+    WOR_tdst_View* view = &World()->dst_View[0];
+    savedDisplay_ = view->pst_DisplayData;
+    view->pst_DisplayData = &display_;
+    MATH_SetIdentityMatrix(&view->st_CameraMatrix);
+    CAM_SetObjectMatrix(&cam, &view->st_CameraMatrix);
+    CAM_ComputeViewMatrix(&cam);
+    const V middle{0.5f, 0.5f, 4.0f};
+    V seen{0, 0, 0};
+    AI_EvalFunc_CAMUnprojectPoint_C(0, &middle, &seen);
+    view->st_CameraMatrix.T = V{-seen.x, -seen.y, 1.5f - seen.z};
+    CAM_SetObjectMatrix(&cam, &view->st_CameraMatrix);
+    CAM_ComputeViewMatrix(&cam);
+    const V head{0, 0, 1.5f};
+    V back{0, 0, 0};
+    AI_EvalFunc_CAMProjectPoint_C(0, &head, &back);
+    ASSERT_NEAR(back.x, 0.5f, 1e-3f);
+    ASSERT_NEAR(back.y, 0.5f, 1e-3f);
+  }
+  // The camera's look view shows her (or not), the hero 5 units away (or
+  // 30).
+  void InView(bool in) { camtest::CameraVars(view_)->mi_ViewMode = in ? 1 : 0; }
   void Near(bool near) {
-    calls_.Answer("ViewObject_IsCompanionInView", near ? 1 : 0);
+    InView(near);
     Place(player_, near ? V{3, 4, 0} : V{30, 0, 0});
   }
+  GDI_tdst_DisplayData display_{};
+  GDI_tdst_DisplayData* savedDisplay_ = nullptr;
   // n banter updates of 0.5 s.
   void Updates(int n) {
     for (int i = 0; i < n; ++i) Selun_UpdateBanter(companion_);
   }
-  Strings Lines() { return Calls({"AI_EvalFunc_SNDPlayVoice_C", "Selun_fn_TurnHeadForLine", "ViewObject_End"}); }
+  Strings Lines() { return Calls({"AI_EvalFunc_SNDPlayVoice_C", "Selun_fn_TurnHeadForLine", "CAM_Main_EndSequence"}); }
   std::string Her(i32 line, const char* delay) const {
     return "AI_EvalFunc_SNDPlayVoice_C " + W(companion_) + " " + std::to_string(topic_) + " " + std::to_string(line) +
            " 0 " + delay;
@@ -297,7 +415,7 @@ class SelunBanter : public SelunServices {
            " 0 " + delay;
   }
   std::string Head() const { return "Selun_fn_TurnHeadForLine " + W(companion_) + " 1"; }
-  std::string EndView() const { return "ViewObject_EndCompanionView " + W(view_); }
+  std::string EndView() const { return "CAM_Main_EndSequence " + W(view_); }
   i32 topic_ = 1;
 };
 
@@ -330,6 +448,9 @@ TEST_F(SelunBanter, SheGreetsAfterFiveSecondsAndTalksAfterEightMore) {
     if (topic == 1 || topic == 2) talk.push_back(EndView());
     if (topic == 5 || topic == 6) talk = {Hero(2, d01), Head(), Her(3, d01)};
     EXPECT_EQ(Lines(), talk);
+    // Topics 1 and 2 end the camera's look view.
+    EXPECT_EQ(camtest::CameraVars(view_)->mi_ViewMode, topic == 1 || topic == 2 ? 0 : 1);
+    Near(true);
     Updates(4);
     EXPECT_TRUE(Lines().empty());
     Near(false);
@@ -368,15 +489,20 @@ TEST_F(SelunBanter, LeavingAfterTheGreetingEndsTheTalkWhenBackNear) {
   }
 }
 
-// Near means in the view and within 8 units.
+// Near means in the camera's look view, her head in the middle half of the
+// screen, and within 8 units.
 TEST_F(SelunBanter, NearNeedsTheViewAndEightUnits) {
   struct Case {
     bool inView;
-    V hero;
+    V her, hero;
     bool near;
-  } cases[] = {{true, {3, 4, 0}, true}, {false, {3, 4, 0}, false}, {true, {0, 0, 8.0f}, false}, {true, {0, 7.9f, 0}, true}};
+  } cases[] = {{true, {0, 0, 0}, {3, 4, 0}, true},     {false, {0, 0, 0}, {3, 4, 0}, false},
+               {true, {0, 0, 0}, {0, 0, 8.0f}, false}, {true, {0, 0, 0}, {0, 7.9f, 0}, true},
+               {true, {6, 6, 3}, {6, 7, 3}, false}};  // her head off the middle
   for (const Case& c : cases) {
-    calls_.Answer("ViewObject_IsCompanionInView", c.inView ? 1 : 0);
+    SCOPED_TRACE(testing::Message() << c.inView << " " << c.her.x << " " << c.her.z << " " << c.hero.y);
+    InView(c.inView);
+    Place(companion_, c.her);
     Place(player_, c.hero);
     SetFloat(f_NearTime, 1.0f);
     SetFloat(f_ApartTime, 1.0f);

@@ -12,6 +12,7 @@
 #include "bigfile/big_writer.h"
 #include "engine/obj/obj.h"
 #include "models/enemies/sand_bird/sand_bird.h"
+#include "models/companion/selun/selun.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
 
 namespace enemytest {
@@ -46,6 +47,14 @@ inline void SetInteractionState(OBJ_tdst_GameObject* soldier, i32 state) {
   MOD_SetInt(v, SandManVar::i_Mode, 2);
   MOD_SetInt(v, SandManVar::i_BehaviorClass, state);
   MOD_SetInt(v, SandManVar::b_FastForward, 1);
+}
+
+// The companion (an object of her model with her variables) rating what she
+// does as the soldiers ask it: 50 in her fighting state 5, 0 in any other.
+inline void SetCompanionFighting(OBJ_tdst_GameObject* companion, bool fighting) {
+  u8* v = MOD_VarsOf<u8>(SELUN_gst_Model, companion->pst_Behaviour->pst_AIInstance);
+  ASSERT_NE(v, nullptr);
+  MOD_SetInt(v, SelunVar::mi_State, fighting ? 5 : 0);
 }
 
 }  // namespace enemytest

@@ -76,9 +76,8 @@ class SandManChoice : public smalltest::SmallModelWorld {
       std::string error;
       const std::vector<aitool::LayoutVar> rows = soldiertest::ActorListLayout();
       EXPECT_TRUE(aitool::LayoutVars(rows, &list, &error)) << error;
-      EXPECT_TRUE(aitool::LayoutVars({{"i0", 0, 33, {}, {}}, {"i_Life", 252, 33, {}, {}}, {"o_AimPoint", 1860, 40, {}, {}}},
-                                      &allied, &error))
-          << error;
+      // The allied model is the companion's, with her own variables.
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SELUN_gst_Model, {}), &allied, &error)) << error;
       b.AddFile(kListVars, aitool::VarsFile(list));
       b.AddFile(kListModel, aitool::ModelFile({{kListVars, ".ova"}}));
       b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));
@@ -286,23 +285,16 @@ TEST_F(SandManChoice, DecisionCategoryByRating) {
     bool slot, attack, facing, signal;
     i32 expect;
   };
+  // The target is the companion: she rates 0, or 50 while she fights.
   const Case cases[] = {
-      {0, true, true, true, true, 90},        {0, false, true, false, false, 50},
-      {0, false, false, true, true, 210},     {110, true, false, false, false, 90},
-      {110, false, true, false, false, 50},   {110, false, false, false, false, 210},
-      {70, false, true, false, false, 50},    {20, false, true, false, false, 50},
-      {20, true, false, false, false, 90},    {50, false, false, true, false, 70},
-      {50, true, false, true, false, 90},     {50, false, true, false, false, 50},
-      {50, false, false, false, false, 210},  {156, true, true, true, true, 90},
-      {156, false, true, true, true, 210},    {190, false, true, true, true, 210},
-      {211, true, false, false, false, 90},   {220, true, true, true, true, 90},
-      {220, false, true, false, true, 51},    {230, false, true, false, false, 210},
-      {220, false, false, false, true, 210},  {131, true, true, true, true, 0},
-      {60, true, true, true, true, 0},
+      {0, true, true, true, true, 90},       {0, false, true, false, false, 50},
+      {0, false, false, true, true, 210},    {50, false, false, true, false, 70},
+      {50, true, false, true, false, 90},    {50, false, true, false, false, 50},
+      {50, false, false, false, false, 210},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rating << " " << c.slot << c.attack << c.facing << c.signal);
-    calls_.Answer("Allied_GetActionRating", c.rating);
+    enemytest::SetCompanionFighting(target_, c.rating == 50);
     SetV(SV::v_LayoutSlotPos, c.slot ? Vec{3, 3, 0} : Vec{0, 0, 0});
     Set(SV::i_LayoutSlot, 0);
     Set(SV::b_GotoActive, 1);
@@ -592,7 +584,7 @@ TEST_F(SandManChoice, Decision3AppliesTheSameActionAgainOnlyWithItsFlags) {
   InFightBand();
   SetV(SV::v_LayoutSlotPos, {3, 3, 0});
   Set(SV::b_GotoActive, 1);
-  calls_.Answer("Allied_GetActionRating", 156);  // the slot test gives the move choice
+  enemytest::SetCompanionFighting(target_, true);  // the slot test gives the move choice
   Set(SV::i_CellRight, 0x20);
   Set(SV::i_CellLeft, 0x20);
   struct Case {
@@ -633,7 +625,7 @@ TEST_F(SandManChoice, Decision3NoActionTimer) {
   Target({1, 0, 0});
   InFightBand();
   RegisterOnly({});
-  calls_.Answer("Allied_GetActionRating", 156);
+  enemytest::SetCompanionFighting(target_, true);
   Set(SV::i_ActionFlags, 0);
   const struct {
     float now;
@@ -1352,12 +1344,12 @@ TEST_F(SandManChoice, BestActionAtPoint) {
       {"jump", 19, false, 1 << 22, 0, kJump, 4, 77},
       {"cooldown", 19, false, 0, 0, kCooldown, 50, 77},
       {"face contact", 19, false, 0, 0, kFaceContact, 0, 77},
-      {"path end, decision stored", 19, false, 0, 0, kPathEnd, 0, 0},
+      {"path end, decision stored", 19, false, 0, 0, kPathEnd, 0, 210},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     calls_.answers.clear();
-    calls_.Answer("Allied_GetActionRating", 131);
+    enemytest::SetCompanionFighting(target_, true);
     Global()->mi_SequenceCount = c.setup == kLocked ? 1 : 0;
     Target();
     SetV(SV::a_PathPoints + 4, {0, 0, 0});
@@ -1450,7 +1442,7 @@ TEST_F(SandManChoice, Decision2Orders) {
     Set(SV::b_ActionDone, 0);
     Play(19, true);
     calls_.answers.clear();
-    calls_.Answer("Allied_GetActionRating", 131);
+    enemytest::SetCompanionFighting(target_, true);
     Set(SV::i_PendingOrderId, c.pending ? 2048 : 0);
     soldiertest::SetQuietFrame(list_, c.turnFree);
     // The target's life; the hero-side actor `next` stands 5 units away,

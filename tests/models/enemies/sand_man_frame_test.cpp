@@ -12,6 +12,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "platform/crt.h"
+#include "models/camera/camera_instance.h"
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
@@ -53,9 +54,11 @@ class SandManFrame : public smalltest::SmallModelWorld {
  protected:
   void SetUp() override {
     SmallModelWorld::SetUp();
-    for (u32 k : {kRegistry, kList, kRewind, kGameState, kView}) extraFiles_.push_back({k, {0, 0, 0, 0}});
+    for (u32 k : {kRegistry, kList, kRewind, kGameState, kView, camtest::kCameraManagerKey})
+      extraFiles_.push_back({k, {0, 0, 0, 0}});
     // The game-state object: an int at every word up to byte 304.
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      camtest::WriteCamera(b);
       soldiertest::WriteSpawner(b);
       // Scripted paths, which send the freeze orders to the actors they play.
       {
@@ -123,7 +126,11 @@ class SandManFrame : public smalltest::SmallModelWorld {
     list_ = Object(AI_LoadUniverseInstance(kListInstance));
     LOA_AddAddress(BIG_KeyToPos(kList), list_);
     rewind_ = Bound(kRewind);
-    view_ = Bound(kView);
+    // The main camera and its manager, real.
+    view_ = Object(camtest::LoadCamera());
+    LOA_AddAddress(BIG_KeyToPos(kView), view_);
+    cameraManager_ = Object(camtest::LoadCameraManager());
+    LOA_AddAddress(BIG_KeyToPos(camtest::kCameraManagerKey), cameraManager_);
     gameState_ = Object(AI_LoadUniverseInstance(kGsInstance));
     LOA_AddAddress(BIG_KeyToPos(kGameState), gameState_);
     SetGameState(1, 1);
@@ -171,6 +178,7 @@ class SandManFrame : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* list_ = nullptr;
   OBJ_tdst_GameObject* rewind_ = nullptr;
   OBJ_tdst_GameObject* view_ = nullptr;
+  OBJ_tdst_GameObject* cameraManager_ = nullptr;
   OBJ_tdst_GameObject* gameState_ = nullptr;
   u8* vars_ = nullptr;
   std::vector<P32<GRID_tdst_Group>> groups_;
@@ -497,16 +505,22 @@ TEST_F(SandManFrame, AFifthMessageToKeepIsDropped) {
 }
 
 // The hit echo zeroes the hit states equal to 70 and starts no view effect;
-// with none equal to 70 the view object's effect gets vector 1, the whole
-// part of vector 2's x, and vector 2's y and z.
+// with none equal to 70 the main camera shakes (its manager in state 1):
+// vector 1 the duration and amplitudes, the whole part of vector 2's x the
+// force, vector 2's y and z the ramps.
 TEST_F(SandManFrame, HitEcho) {
   const struct {
     std::vector<i32> states, after;
     bool effect;
   } cases[] = {{{70, 3, 70, 0, 71}, {0, 3, 0, 0, 71}, false}, {{3, 69, 0, 0, 71}, {3, 69, 0, 0, 71}, true}};
   Initialise();
+  camtest::ManagerVars(cameraManager_)->mi_RequestedState = 1;
   for (const auto& c : cases) {
     calls_.Clear();
+    CAM_Main_tdst_Vars* cam = camtest::CameraVars(view_);
+    cam->mi_ShakeActive = 1;  // a shake runs: only a forced one replaces it
+    cam->mf_ShakeDuration = cam->mf_ShakeRollAmplitude = cam->mf_ShakeSightAmplitude = 9.0f;
+    cam->mf_ShakeRampIn = cam->mf_ShakeRampOut = 9.0f;
     for (i32 i = 0; i < 5; ++i) Set(V::a_HitStates + 4 + 4 * i, c.states[i]);
     AI_tdst_Message m = MOD_NewMessage();
     m.i_Id = 115;
@@ -515,9 +529,22 @@ TEST_F(SandManFrame, HitEcho) {
     AI_EvalFunc_MSGSend_C(soldier_, &m);
     Step();
     for (i32 i = 0; i < 5; ++i) EXPECT_EQ(Int(V::a_HitStates + 4 + 4 * i), c.after[i]) << i;
-    EXPECT_EQ(calls_.Named("ViewObject_StartEffect"),
-              c.effect ? Strings{"ViewObject_StartEffect " + W(view_) + " 1.5 -2 3.25 -7 0.5 6"} : Strings{});
+    const float shake[] = {cam->mf_ShakeDuration, cam->mf_ShakeRollAmplitude, cam->mf_ShakeSightAmplitude,
+                           cam->mf_ShakeRampIn, cam->mf_ShakeRampOut};
+    const float started[] = {1.5f, -2.0f, 3.25f, 0.5f, 6.0f};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(shake[i], c.effect ? started[i] : 9.0f) << i;
   }
+  // Outside the manager's state 1 no shake starts.
+  camtest::ManagerVars(cameraManager_)->mi_RequestedState = 2;
+  CAM_Main_tdst_Vars* cam = camtest::CameraVars(view_);
+  cam->mi_ShakeActive = 0;
+  for (i32 i = 0; i < 5; ++i) Set(V::a_HitStates + 4 + 4 * i, 0);
+  AI_tdst_Message m = MOD_NewMessage();
+  m.i_Id = 115;
+  m.st_Vector1 = {1.5f, -2.0f, 3.25f};
+  AI_EvalFunc_MSGSend_C(soldier_, &m);
+  Step();
+  EXPECT_EQ(cam->mi_ShakeActive, 0);
 }
 
 // A combat order is queued and picked; when no order is stored after that,

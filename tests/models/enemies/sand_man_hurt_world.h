@@ -34,7 +34,9 @@ using Vec = MATH_tdst_Vector;
 
 constexpr u32 kList = 0x08002717u;
 constexpr u32 kListModel = 0x6E530000u, kListVars = 0x6E530001u, kListInstance = 0x6E530002u;
-constexpr u32 kPlainVars = 0x6E530003u;
+constexpr u32 kPlainVars = 0x6E530003u, kCompanionVars = 0x6E53007Eu;
+// The hero's model with his own variables: a victim that rates its guard.
+constexpr u32 kHeroModel = 0xcc000230u, kHeroVars = 0x6E53007Du, kHeroInst = 0x6E53007Cu;
 // The foreign models the soldier knows, and one it does not.
 constexpr u32 kCompanion = 0x32000f85u, kHeard = 0x057ccbb2u, kStranger = 0x6E530010u, kAllied = 0x3300068eu;
 constexpr u32 kCompanionInst = 0x6E530011u, kHeardInst = 0x6E530012u, kStrangerInst = 0x6E530013u,
@@ -76,10 +78,21 @@ class SoldierWorld : public smalltest::SmallModelWorld {
       b.AddFile(kListInstance, aitool::InstanceFile(kListModel, 0));
       b.AddFile(kPlainVars, aitool::VarsFile(plain));
       for (auto [model, inst] : {std::pair{kCompanion, kCompanionInst}, std::pair{kHeard, kHeardInst},
-                                 std::pair{kStranger, kStrangerInst}, std::pair{kAllied, kAlliedInst}}) {
+                                 std::pair{kStranger, kStrangerInst}}) {
         b.AddFile(model, aitool::ModelFile({{kPlainVars, ".ova"}}));
         b.AddFile(inst, aitool::InstanceFile(model, 0));
       }
+      // The allied model is the companion's, with her own variables.
+      aitool::Vars companion;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SELUN_gst_Model, {}), &companion, &error)) << error;
+      b.AddFile(kCompanionVars, aitool::VarsFile(companion));
+      b.AddFile(kAllied, aitool::ModelFile({{kCompanionVars, ".ova"}}));
+      b.AddFile(kAlliedInst, aitool::InstanceFile(kAllied, 0));
+      aitool::Vars hero;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model, {}), &hero, &error)) << error;
+      b.AddFile(kHeroVars, aitool::VarsFile(hero));
+      b.AddFile(kHeroModel, aitool::ModelFile({{kHeroVars, ".ova"}}));
+      b.AddFile(kHeroInst, aitool::InstanceFile(kHeroModel, 0));
       b.AddFile(kVictimInst, aitool::InstanceFile(kAllied, 0));
       b.AddFile(kPushed, aitool::ModelFile({{kPlainVars, ".ova"}}));
       b.AddFile(kPushedInst, aitool::InstanceFile(kPushed, 0));
@@ -222,6 +235,23 @@ class SoldierWorld : public smalltest::SmallModelWorld {
   OBJ_tdst_GameObject* heard_ = nullptr;
   OBJ_tdst_GameObject* stranger_ = nullptr;
   OBJ_tdst_GameObject* allied_ = nullptr;  // a model the actor list rates
+
+  // A victim's own rating of what it does, as the soldiers ask it: the hero
+  // by his state (50 striking, 70 and 230 guarding), a soldier by its
+  // interaction state (512 while teleporting), the companion 50 or 0.
+  static void Rates(OBJ_tdst_GameObject* victim, i32 rating) {
+    if (Tarvek_tdst_Vars* h = Tarvek_Vars(victim->pst_Behaviour->pst_AIInstance.get())) {
+      const i32 state = rating == 70 ? 1103 : rating == 230 ? 1806 : rating == 50 ? 1101 : 0;
+      ASSERT_TRUE(state != 0 || rating == 0) << rating;
+      h->i_SubState = state;
+      h->i_Behaviour = state / 100;
+    } else if (MOD_VarsOf<u8>(SANDMAN_gst_Model, victim->pst_Behaviour->pst_AIInstance)) {
+      enemytest::SetInteractionState(victim, rating);
+    } else {
+      ASSERT_TRUE(rating == 0 || rating == 50) << rating;
+      enemytest::SetCompanionFighting(victim, rating == 50);
+    }
+  }
   OBJ_tdst_GameObject* main_ = nullptr;
   OBJ_tdst_GameObject* special_ = nullptr;
   OBJ_tdst_GameObject* owner_ = nullptr;

@@ -186,7 +186,6 @@ TEST_F(SandManSweep, ZoneTags) {
       EXPECT_EQ(m.i_Value, 2 * 1024);
       EXPECT_EQ(m.f_Float1, 0.0f);
     }
-    EXPECT_EQ(Called("Allied_GetActionRating"), c.now);
     AI_EvalFunc_OBJSetPosition_C(v, &kFar);
   }
 }
@@ -237,11 +236,12 @@ TEST_F(SandManSweep, VictimsTheBladeLeavesAlone) {
 // contact bit, the recoil and the blocked sound.
 TEST_F(SandManSweep, ABlockedBladeRecoilsThroughTheMovementUpdate) {
   KitAction(92);
-  OBJ_tdst_GameObject* v = Victim({0, 2, 0});
+  // The hero, guarding (rating 70).
+  OBJ_tdst_GameObject* v = Victim({0, 2, 0}, 0, kHeroInst);
+  Rates(v, 70);
   BladeThrough({0, 2, 0});
   Set(SV::a_Weapons + 4, Ref(blade_));
   Set(SV::a_WeaponActive + 4, 1);
-  calls_.Answer("Allied_GetActionRating", 70);
   Sounds();
   SandMan_fn_UpdateMoveFlags(soldier_);
   EXPECT_NE(Int(SV::i_StateFlags) & 0x4, 0);

@@ -66,7 +66,6 @@ TEST_F(SandManWeapons, VictimAnswers) {
   const Case cases[] = {
       {"blocked 70, blade 0", 70, 0, 62, 0, false, 0xF0030024u, 92},
       {"blocked 230, blade 2", 230, 2, 62, 0, false, 0xF0030025u, 92},
-      {"blocked 512, blade 3", 512, 3, 62, 0, false, 0xF0030041u, 92},
       {"blocked, blade 5", 70, 5, 62, 0, false, 0xF0030024u, 92},
       {"special, blade 0", 70, 0, 62, 0, true, 0xF0120014u, 92},
       {"special, blade 2", 70, 2, 62, 0, true, 0xF0120016u, 92},
@@ -76,6 +75,8 @@ TEST_F(SandManWeapons, VictimAnswers) {
       {"not blocked, follow-up", 50, 0, 62, 63, false, 0xF0030040u, 63},
       {"not blocked, no follow-up", 50, 0, 62, 0, false, 0xF0030040u, -1},
   };
+  OBJ_tdst_GameObject* heroVictim = Object(OwnInstance(kHeroInst));
+  WOR_gi_LoadCounter = FreshLoadCounter();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KitAction(62, 0, static_cast<u16>(c.blade << 7));
@@ -85,15 +86,18 @@ TEST_F(SandManWeapons, VictimAnswers) {
     SetAt(SV::a_AttackFollowUps, 0, c.followUp);
     GiveWeapon(0, true);
     SandMan_fn_ClearHitList(soldier_);
+    // The victim answers with its own rating: the hero guarding (70, 230),
+    // the companion striking (50).
+    OBJ_tdst_GameObject* victim = c.answer == 50 ? allied_ : heroVictim;
+    Rates(victim, c.answer);
     if (c.special)
-      AI_EvalFunc_AISetActorSlot_C(allied_, 1);
+      AI_EvalFunc_AISetActorSlot_C(victim, 1);
     else
       AI_EvalFunc_AISetActorSlot_C(special_, 1);
     calls_.Clear();
-    calls_.Answer("Allied_GetActionRating", c.answer);
     Sounds();
-    Box(allied_);
-    SandMan_fn_OnWeaponHit(soldier_, allied_);
+    Box(victim);
+    SandMan_fn_OnWeaponHit(soldier_, victim);
     // A blocked blow plays the hit sound and then the blocked sound of the
     // same table.
     const std::vector<u32> heard = c.setAction == 92 ? std::vector<u32>{c.sound, c.sound} : std::vector<u32>{c.sound};
@@ -109,9 +113,9 @@ TEST_F(SandManWeapons, VictimAnswers) {
     }
     EXPECT_EQ(Called("SandMan_fn_PlayHitSound"), c.setAction == 92 ? 1u : 0u);
     // The victim is hurt once.
-    EXPECT_EQ(Box(allied_).size(), 1u);
-    SandMan_fn_OnWeaponHit(soldier_, allied_);
-    EXPECT_TRUE(Box(allied_).empty());
+    EXPECT_EQ(Box(victim).size(), 1u);
+    SandMan_fn_OnWeaponHit(soldier_, victim);
+    EXPECT_TRUE(Box(victim).empty());
   }
 }
 
@@ -131,7 +135,7 @@ TEST_F(SandManWeapons, TheEleventhVictimIsNotHurt) {
 TEST_F(SandManWeapons, RefusedInteractionOnlyHurts) {
   Set(SV::b_HitWithoutInteraction, 0);
   Set(SV::i_ActorType, 2);  // the rated model's state: refused
-  calls_.Answer("Allied_GetActionRating", 70);
+  enemytest::SetCompanionFighting(allied_, true);
   SandMan_fn_OnWeaponHit(soldier_, allied_);
   EXPECT_EQ(Box(allied_).size(), 1u);
   EXPECT_TRUE(Sounds().empty());
@@ -266,7 +270,7 @@ TEST_F(SandManWeapons, GuardEndsAgainstATargetNotAttacking) {
   Set(SV::i_StateFlags, 0x2000 | 0x1);
   Set(SV::i_EngageCount, 3);
   Set(SV::i_RetreatCount, 3);
-  calls_.Answer("Allied_GetActionRating", 0);
+  enemytest::SetCompanionFighting(allied_, false);
   Run3(kGuardKey);
   EXPECT_EQ(Int(SV::b_ActionDone), 1);
   EXPECT_EQ(Int(SV::i_StateFlags) & 0x2000, 0);

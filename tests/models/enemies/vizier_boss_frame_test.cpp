@@ -330,7 +330,13 @@ TEST_F(VizierBossFrame, PerceivesTheHero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rating << " " << c.interaction << " " << c.targeted);
     SetHero(0, c.targeted ? boss_ : heroObj_);
-    calls_.Answer("Tarvek_GetThreatRating", c.rating);
+    // The hero's own rating of what he does: by his state, or by his action
+    // where the state leaves it to the action (523: 131).
+    Tarvek_tdst_Vars* h = Tarvek_Vars(heroObj_->pst_Behaviour->pst_AIInstance.get());
+    ASSERT_NE(h, nullptr);
+    const std::map<i32, i32> stateOf = {{0, 0}, {50, 1101}, {70, 1103}, {131, 0}, {190, 1124}};
+    h->i_SubState = stateOf.at(c.rating);
+    h->i_CurrentAction = c.rating == 131 ? 523 : 0;
     Set(VB::i_HeroInteraction, c.interaction);
     Set(VB::b_InteractionUsed, c.used);
     Set(VB::b_HeroEngaging, 7);

@@ -58,8 +58,7 @@ class VizierBossWorld : public smalltest::SmallModelWorld {
       sandgrid::Write(b, kGrid);
       aitool::Vars hero;
       std::string error;
-      EXPECT_TRUE(aitool::LayoutVars({{"i_Ready", 412, 33, {}, {}}, {"o_Target", 860, 40, {}, {}}}, &hero, &error))
-          << error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model, {}), &hero, &error)) << error;
       b.AddFile(kHeroVars, aitool::VarsFile(hero));
       b.AddFile(kHeroModel, aitool::ModelFile({{kHeroVars, ".ova"}}));
       b.AddFile(kHeroInst, aitool::InstanceFile(kHeroModel, 0));

@@ -140,6 +140,9 @@ TEST_F(TrapHits, AFatalTrapStopsTheTimeAndStartsTheDeathOnce) {
     v->i_Behaviour = 3;
     v->i_DebugFlyMark = 0;
     ClearCalls();
+    CAM_Main_tdst_Vars* cam = CAM_Main_Vars(camera_->pst_Behaviour->pst_AIInstance.get());
+    ASSERT_NE(cam, nullptr);
+    cam->mi_EventPending = cam->mi_PendingEvent = 0;
     EXPECT_EQ(TrapHit(Trap(12, 5, value)), 1);
     EXPECT_EQ(v->i_DebugFlyMark, 1);
     EXPECT_EQ(v->b_KnockedOff, 0);
@@ -157,7 +160,9 @@ TEST_F(TrapHits, AFatalTrapStopsTheTimeAndStartsTheDeathOnce) {
     EXPECT_EQ(v->i_DeathAction, 64);
     EXPECT_EQ(v->i_DeathLyingAction, 65);
     EXPECT_EQ(Track2(), Function(geartest::kDeathFunction));
-    EXPECT_EQ(Count("Selun_OnHeroFatalTrap"), value ? 1u : 0u);
+    // With a value, the main camera gets event 10.
+    EXPECT_EQ(cam->mi_EventPending, value);
+    EXPECT_EQ(cam->mi_PendingEvent, value ? 10 : 0);
     EXPECT_EQ(Plays().size(), 1u);
     EXPECT_TRUE(Played(0xf00f0010u));
     // A second fatal trap while dying is refused.
@@ -176,7 +181,7 @@ TEST_F(TrapHits, AFatalTrapAfterTheFallCryIsSilentAndWhileDyingKillsNoMore) {
   EXPECT_EQ(TrapHit(Trap(12, 5, 1)), 1);
   EXPECT_EQ(Plays().size(), 0u);
   EXPECT_EQ(v->i_SubState, 2103);
-  EXPECT_EQ(Count("Selun_OnHeroFatalTrap"), 0u);
+  EXPECT_EQ(CAM_Main_Vars(camera_->pst_Behaviour->pst_AIInstance.get())->mi_PendingEvent, 0);
   EXPECT_FLOAT_EQ(v->f_DeathMenuDelay, 2.0f);
   EXPECT_EQ(v->f_DeathMenuTime, ENG_gf_GameTime);
 }

@@ -25,6 +25,7 @@
 #include "support/game_sound.h"
 #include "models/managers/rewind_manager.h"
 #include "models/hero/tarvek_gear_world.h"
+#include "models/camera/camera_instance.h"
 
 namespace hurttest {
 
@@ -47,7 +48,7 @@ class HurtWorld : public geartest::GearWorld {
  protected:
   std::vector<u32> ExtraKeys() override {
     std::vector<u32> keys = GearWorld::ExtraKeys();
-    keys.insert(keys.end(), {kHitMark, kQueue, kRewindController});
+    keys.insert(keys.end(), {kHitMark, kQueue, kRewindController, camtest::kCameraKey});
     return keys;
   }
   std::vector<u32> ExtraFunctions() const override {
@@ -58,6 +59,7 @@ class HurtWorld : public geartest::GearWorld {
   void AddFiles(bigtool::BigFileBuilder& b) override {
     GearWorld::AddFiles(b);
     rewindtest::WriteManager(b);
+    camtest::WriteCamera(b);
   }
 
   void SetUp() override {
@@ -70,6 +72,10 @@ class HurtWorld : public geartest::GearWorld {
     rewind_ = Object(managerInstance_);
     rewind_->ul_StatusFlags &= ~modtest::kActiveInWorld;
     Bind(kRewindController, rewind_);
+    // The main camera, which a fatal trap tells.
+    camera_ = Object(camtest::LoadCamera());
+    camera_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    Bind(camtest::kCameraKey, camera_);
     // The sound events the hurts play, each playing the demo tone.
     std::vector<u32> events;
     for (u32 key : kSounds) events.push_back(key & 0x0FFFFFFFu);
@@ -238,6 +244,7 @@ class HurtWorld : public geartest::GearWorld {
   OBJ_tdst_GameObject* mark_ = nullptr;
   OBJ_tdst_GameObject* queue_ = nullptr;
   OBJ_tdst_GameObject* rewind_ = nullptr;
+  OBJ_tdst_GameObject* camera_ = nullptr;
   AI_tdst_Instance* managerInstance_ = nullptr;
 
  private:

@@ -423,7 +423,7 @@ TEST_F(Transitions, ATurnInPlaceAnswersOneOnlyInGroundMovement) {
     const MATH_tdst_Vector sight{0, 1, 0}, up{0, 0, 1}, to{1, 0, 0.5f};
     AI_EvalFunc_OBJOrientBySight_C(hero_, &sight, &up);
     i32 out = -1;
-    Tarvek_fn_bFaceDirection(hero_, &to, &out);
+    Tarvek_fn_bFaceDirection(hero_, &out, &to);
     EXPECT_EQ(out, behaviour == 3 ? 1 : 0);
     EXPECT_EQ(Action(), behaviour == 3 ? 1 : 100);
     EXPECT_EQ(v->i_MoveSpeed, behaviour == 3 ? 0 : 2);

@@ -1,5 +1,8 @@
 // The hint conditions on the hero's state and fights, and the manager's own
 // hero-state hints.
+#include <cstddef>
+
+#include "models/hero/tarvek/tarvek.h"
 #include "models/level/hint_world.h"
 
 namespace hint_conditions_test {
@@ -62,16 +65,39 @@ TEST_F(HintConditions, BehaviourAndActionTests) {
     HeroIn(c.behaviour, c.action);
     EXPECT_EQ(Ask(c.test), c.out) << c.behaviour << "/" << c.action;
   }
-  // Behaviour 7: the flag at 1136 gives 2, the mode of kind 2 gives 3; with
-  // action 1071 neither counts.
+  // Behaviour 7: the flag at 1136 gives 2, the hero's mode of kind 2 (his
+  // queued command 2 while he has the control) gives 3; with action 1071
+  // neither counts.
   SetHero(hinthero::kFlag1136, 1);
   HeroIn(7, 1070);
-  EXPECT_EQ(Ask(Hint_GetHeroBehaviour7Kind), 2);
-  calls_.Answer("Tarvek_IsInModeKind", 1);
-  EXPECT_EQ(Ask(Hint_GetHeroBehaviour7Kind), 3);
-  EXPECT_EQ(calls_.Named("Tarvek_IsInModeKind").back(), "Tarvek_IsInModeKind " + W(player_) + " 2");
+  const struct {
+    i32 control, queued, out;
+  } modes[] = {{1, 2, 3}, {0, 2, 2}, {1, 1, 2}, {1, 5, 2}, {1, 0, 2}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.control * 10 + m.queued);
+    SetHero(offsetof(Tarvek_tdst_Vars, b_InputEnabled), m.control);
+    SetHero(offsetof(Tarvek_tdst_Vars, i_QueuedCommand), m.queued);
+    EXPECT_EQ(Ask(Hint_GetHeroBehaviour7Kind), m.out);
+  }
+  SetHero(offsetof(Tarvek_tdst_Vars, i_QueuedCommand), 2);
   HeroIn(7, 1071);
   EXPECT_EQ(Ask(Hint_GetHeroBehaviour7Kind), 0);
+}
+
+// The hero's mode kind: his queued command equals the kind (any command for
+// kind 5), and only while he has the control.
+TEST_F(HintConditions, TheHerosModeKind) {
+  const struct {
+    i32 control, queued, kind, out;
+  } cases[] = {{1, 2, 2, 1}, {1, 3, 2, 0}, {0, 2, 2, 0}, {1, 3, 5, 1}, {1, 0, 5, 0}, {0, 3, 5, 0}, {1, 5, 5, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.control) + " " + std::to_string(c.queued) + " " + std::to_string(c.kind));
+    SetHero(offsetof(Tarvek_tdst_Vars, b_InputEnabled), c.control);
+    SetHero(offsetof(Tarvek_tdst_Vars, i_QueuedCommand), c.queued);
+    i32 out = -1;
+    Tarvek_IsInModeKind(player_, &out, c.kind);
+    EXPECT_EQ(out, c.out);
+  }
 }
 
 TEST_F(HintConditions, ResourcesAndAnimationActions) {

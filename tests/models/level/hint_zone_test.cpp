@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/vcr/vcr.h"
+#include "models/companion/selun/selun.h"
 #include "models/level/hint_world.h"
 
 namespace hint_zone_test {
@@ -18,29 +19,27 @@ constexpr u32 kHint55 = 0x0B0047A8u, kHint38 = 0x0B00467Au, kHint57Or58 = 0x0B00
               kAnswers = 0x0B0047BBu, kPowerFight = 0x0B0047BDu, kActionPair = 0x0B0047F4u, kTimed70 = 0x8A0005B6u;
 constexpr u32 kAlliedModel = 0x3300068Eu;
 constexpr u32 kAlliedVars = 0x6E000930u, kAlliedInstance = 0x6E000931u;
-// The enemy model the target lessons wait for, with its two state ints.
+// The enemy model the target lessons wait for: the soldier, with its own
+// variables (its two state ints at 1236 and 1240 among them).
 constexpr u32 kEnemyModel = 0x320007AFu, kEnemyVars = 0x6E000932u, kEnemyInstance = 0x6E000933u;
-inline const MOD_tdst_VarLayout kEnemyLayout[] = {{1236, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_State1236"},
-                                                  {1240, MOD_VarKind::Int, MOD_VarKind::Int, {}, "mi_State1240"}};
-inline const MOD_tdst_Model kEnemyModelLayout = {"Enemy", kEnemyLayout, 2};
 
 class HintZone : public hinttest::HintWorld {
  protected:
   void SetUp() override {
     HintWorld::SetUp();
     // An actor model the actor models answer for through a procedure of
-    // their own (the companion's kind).
+    // their own (the companion's kind), and the soldiers' model.
     auto base = extraWriter_;
     extraWriter_ = [base](bigtool::BigFileBuilder& b) {
       base(b);
       std::string error;
       aitool::Vars v;
-      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(hinttest::kCameraModelLayout), &v, &error)) << error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SELUN_gst_Model, {}), &v, &error)) << error;
       b.AddFile(kAlliedVars, aitool::VarsFile(v));
       b.AddFile(kAlliedModel, aitool::ModelFile({{kAlliedVars, ".ova"}}));
       b.AddFile(kAlliedInstance, aitool::InstanceFile(kAlliedModel, 0));
       aitool::Vars e;
-      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(kEnemyModelLayout), &e, &error)) << error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &e, &error)) << error;
       b.AddFile(kEnemyVars, aitool::VarsFile(e));
       b.AddFile(kEnemyModel, aitool::ModelFile({{kEnemyVars, ".ova"}}));
       b.AddFile(kEnemyInstance, aitool::InstanceFile(kEnemyModel, 0));
@@ -66,15 +65,16 @@ class HintZone : public hinttest::HintWorld {
     MOD_SetInt(VarsOf(fighters_), 300, 1);
     SetHero(hinthero::kCombatHints, 1);
   }
-  // n enemies of the registry (in its column 1) of the answering model.
-  std::vector<OBJ_tdst_GameObject*> Enemies(i32 n) {
+  // n enemies of the registry (in its column 1) of the answering model, or
+  // soldiers.
+  std::vector<OBJ_tdst_GameObject*> Enemies(i32 n, u32 instance = kAlliedInstance) {
     std::vector<OBJ_tdst_GameObject*> out;
     u8* v = VarsOf(registry_);
     MOD_SetInt(v, 224, n);
     for (i32 i = 0; i < n; ++i) {
       OBJ_tdst_GameObject* e = Loose();
       e->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
-      e->pst_Behaviour->pst_AIInstance = OwnInstance(kAlliedInstance);
+      e->pst_Behaviour->pst_AIInstance = OwnInstance(instance);
       MOD_SetObjectWord(v, 856 + 8 + 4 * static_cast<u32>(i + 50), plat::PtrToWord(e));
       out.push_back(e);
     }
@@ -180,15 +180,19 @@ TEST_F(HintZone, TheAnswerLessonSpeaksThreeLinesAndKeepsRequesting) {
   Activate(z);
   Teaching(true);
   SetHero(hinthero::kPowerOn, 1);
-  Enemies(2);
+  const std::vector<OBJ_tdst_GameObject*> enemies = Enemies(2, kEnemyInstance);
+  // The answer the lesson waits for: a soldier in interaction state 2.
+  const auto fighting = [&](bool on) {
+    for (OBJ_tdst_GameObject* e : enemies) enemytest::SetInteractionState(e, on ? 2 : 0);
+  };
   For(0.1f);
   calls_.Clear();
   Strings said;
   // Answered and not in turn: each answer after a pause is a new counter.
   for (i32 round = 0; round < 5; ++round) {
-    calls_.Answer("Allied_GetActionRating", 0);
+    fighting(false);
     Frame();
-    calls_.Answer("Allied_GetActionRating", 2);
+    fighting(true);
     Frame();
     EXPECT_EQ(Requested(), 13) << round;
     for (const std::string& v : Voices()) said.push_back(v);

@@ -311,6 +311,10 @@ TEST_F(TimedQueue, WhiteFlashTeleportsTheHero) {
     AI_EvalFunc_OBJSetPosition_C(spot, &at);
     AI_EvalFunc_OBJSetSight_C(spot, &sight);
     AI_EvalFunc_DYNSetFlags_C(hero, 0x40000, 0);
+    Tarvek_tdst_Vars* h = Tarvek_Vars(hero->pst_Behaviour->pst_AIInstance.get());
+    ASSERT_NE(h, nullptr);
+    h->b_InputEnabled = 1;
+    h->i_Behaviour = 3;
     calls_.Clear();
     Request(110, spot, {}, 0, 0, -1);
     Step();
@@ -325,12 +329,14 @@ TEST_F(TimedQueue, WhiteFlashTeleportsTheHero) {
       EXPECT_NEAR(s.x, 0.6f, 1e-6f);
       EXPECT_NEAR(s.y, -0.8f, 1e-6f);
       EXPECT_EQ(AI_EvalFunc_DYNSetFlags_C(hero, 0, 0) & 0x40000, 0);
-      EXPECT_EQ(calls_.Named("Tarvek_EnterState24"), Strings{"Tarvek_EnterState24 " + W(hero)});
     } else {
       EXPECT_NE(p.x, 4.0f);
       EXPECT_NE(AI_EvalFunc_DYNSetFlags_C(hero, 0, 0) & 0x40000, 0);
-      EXPECT_TRUE(calls_.Named("Tarvek_EnterState24").empty());
     }
+    // The hero's life upgrade: his pad off, behaviour 24, state 2401.
+    EXPECT_EQ(h->b_InputEnabled, c.hero ? 0 : 1);
+    EXPECT_EQ(h->i_Behaviour, c.hero ? 24 : 3);
+    EXPECT_EQ(h->i_SubState, c.hero ? 2401 : 0);
     TearDown();
     SetUp();
   }

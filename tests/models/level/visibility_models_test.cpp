@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "ai/library/ai_cam.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_obj.h"
 #include "engine/ani/ani.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
 #include "engine/world/world.h"
+#include "engine/world/world_manage.h"
+#include "gfx/cam/camera.h"
+#include "gfx/gdi/gdi.h"
 #include "models/level/io_vis_gate/io_vis_gate.h"
 #include "models/level/io_vis_lod/io_vis_lod.h"
 #include "models/level/io_vis_room/io_vis_room.h"
@@ -35,6 +39,8 @@ class VisWorld : public smalltest::SmallModelWorld {
     savedWorld_ = WOR_gpst_CurrentWorld;
   }
   void TearDown() override {
+    FreeGroups();
+    if (displaySaved_ && World()->ul_NbViews > 0) World()->dst_View[0].pst_DisplayData = savedDisplay_;
     WOR_gpst_CurrentWorld = savedWorld_;
     SmallModelWorld::TearDown();
   }
@@ -72,7 +78,71 @@ class VisWorld : public smalltest::SmallModelWorld {
     World()->dst_View[0].pst_Follow = camera;
   }
 
+  // View 0 gets a camera at the origin (identity matrix) through which the
+  // world is projected.
+  void LookThroughViewZero() {
+    WOR_gpst_CurrentWorld = World();
+    if (World()->ul_NbViews == 0) WOR_View_Add(World());
+    display_ = GDI_tdst_DisplayData{};
+    display_.l_Width = 640;
+    display_.l_Height = 480;
+    display_.st_ViewSettings = {0, 1.0f, 0.75f, 0};
+    CAM_tdst_Camera& cam = display_.st_Camera;
+    CAM_Init(&cam);
+    cam.f_FieldOfVision = 1.5707964f;
+    cam.f_FocalX = cam.f_FocalY = 320.0f;
+    cam.f_CenterX = 320.0f;
+    cam.f_CenterY = 240.0f;
+    cam.f_ViewportWidth = 640.0f;
+    cam.f_ViewportHeight = 480.0f;
+    WOR_tdst_View* view = &World()->dst_View[0];
+    if (!displaySaved_) savedDisplay_ = view->pst_DisplayData;
+    displaySaved_ = true;
+    view->pst_DisplayData = &display_;
+    MATH_SetIdentityMatrix(&view->st_CameraMatrix);
+    CAM_SetObjectMatrix(&cam, &view->st_CameraMatrix);
+    CAM_ComputeViewMatrix(&cam);
+  }
+  // The point in the middle of view 0 at the depth.
+  static V Ahead(float depth) {
+    const V middle{0.5f, 0.5f, depth};
+    V out{0, 0, 0};
+    AI_EvalFunc_CAMUnprojectPoint_C(0, &middle, &out);
+    return out;
+  }
+
+  // A group object of the world whose group table lists the children; its
+  // table freed with the test.
+  OBJ_tdst_GameObject* GroupOf(const Objects& children) {
+    OBJ_tdst_GameObject* g = Point({0, 0, 0});
+    g->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group;
+    auto* group = static_cast<GRP_tdst_Group*>(MEM_AllocZeroed(sizeof(GRP_tdst_Group)));
+    auto* table = static_cast<TAB_tdst_Table*>(MEM_AllocZeroed(sizeof(TAB_tdst_Table)));
+    TAB_KeyTable_Create(table, 4, 1.0f);
+    for (OBJ_tdst_GameObject* c : children) TAB_KeyTable_Add(table, plat::PtrToWord(c), 0);
+    group->pst_AllObjects = table;
+    g->pst_Behaviour->pst_Group = group;
+    madeGroups_.push_back(g);
+    return g;
+  }
+  void FreeGroups() {
+    for (OBJ_tdst_GameObject* g : madeGroups_) {
+      auto* group = static_cast<GRP_tdst_Group*>(g->pst_Behaviour->pst_Group.get());
+      g->pst_Behaviour->pst_Group = nullptr;
+      TAB_Table_Destroy(group->pst_AllObjects.get());
+      MEM_Free(group->pst_AllObjects.get());
+      MEM_Free(group);
+    }
+    madeGroups_.clear();
+  }
+  static bool Culled(OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_PortalHidden) != 0; }
+  static bool HiddenObj(OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed) != 0; }
+
+  Objects madeGroups_;
   WOR_tdst_World* savedWorld_ = nullptr;
+  GDI_tdst_DisplayData display_{};
+  GDI_tdst_DisplayData* savedDisplay_ = nullptr;
+  bool displaySaved_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -154,12 +224,12 @@ TEST_F(VisRooms, SetUpRegistersTheGroupAndRunsTheInsideTestAtOnce) {
   LoadRooms(2);
   SetObj(1, IOVISROOM_C_Group, nullptr);
   WatchedIn(0);
-  calls_.Answer("AI_EvalFunc_OBJRegisterRoom_C", 7.0);
   Step();
   EXPECT_EQ(calls_.Named("AI_EvalFunc_OBJMarkChildrenRoom_C"), Strings{"AI_EvalFunc_OBJMarkChildrenRoom_C " + W(groups_[0])});
   EXPECT_EQ(calls_.Named("AI_EvalFunc_OBJRegisterRoom_C"),
             Strings{"AI_EvalFunc_OBJRegisterRoom_C " + W(Room(0)) + " " + W(groups_[0])});
-  EXPECT_EQ(MOD_GetInt(Vars(0), IOVISROOM_C_RoomIndex), 7);
+  // The engine's room table gives the first room of this world index 0.
+  EXPECT_EQ(MOD_GetInt(Vars(0), IOVISROOM_C_RoomIndex), 0);
   EXPECT_EQ(MOD_GetInt(Vars(1), IOVISROOM_C_RoomIndex), -1);
   EXPECT_EQ(CurrentRoom(), plat::PtrToWord(Room(0)));  // the inside test ran in the same frame
   for (int i = 0; i < 2; ++i) {
@@ -167,7 +237,7 @@ TEST_F(VisRooms, SetUpRegistersTheGroupAndRunsTheInsideTestAtOnce) {
     EXPECT_EQ(instances_[static_cast<size_t>(i)]->apst_Tracks[1].get(), Function(IOVISROOM_C_KeyCheckInside)) << i;
   }
   EXPECT_EQ(Frame()[0], 0);
-  EXPECT_NE(calls_.Named("AI_EvalFunc_OBJSetChildrenCulled_C " + W(groups_[0]) + " 7").size(), 0u);
+  EXPECT_NE(calls_.Named("AI_EvalFunc_OBJSetChildrenCulled_C " + W(groups_[0]) + " 0").size(), 0u);
 }
 
 // The current room follows the watched object or the camera, and becomes 0
@@ -273,10 +343,14 @@ TEST_F(VisRooms, PortalsSharedWithTheCurrentRoomKeepARoomDrawn) {
     calls_.answers.clear();
     LoadRooms(2);
     WatchedIn(0);
+    // View 0 sees the portal 4 units ahead, or not when it stands behind.
+    LookThroughViewZero();
     OBJ_tdst_GameObject* p = Loose();
     OBJ_tdst_GameObject* other = Loose();
+    const V ahead = Ahead(4.0f);
+    const V at = c.culledInView ? V{-ahead.x, -ahead.y, -ahead.z} : ahead;
+    AI_EvalFunc_OBJSetPosition_C(p, &at);
     if (c.closed) p->ul_StatusFlags |= 0x200000u;
-    if (c.culledInView) calls_.Answer("AI_EvalFunc_OBJIsCulledInView_C " + W(p), 1.0);
     // The shared portal first in the room's list, or after another.
     if (!c.noPortals) SetList(1, IOVISROOM_C_Portals, c.sharedIn == 1 ? Objects{p, other} : Objects{other, p});
     SetList(0, IOVISROOM_C_Portals, {Loose()});
@@ -305,7 +379,8 @@ TEST_F(VisRooms, UsingPortalsLimitsTheChildrenToTheSharedOnes) {
     SetList(0, IOVISROOM_C_Portals2, {a});
     Frame();
     Frame();
-    const Strings want = {"AI_EvalFunc_OBJCullChildrenByPortals_C " + W(groups_[1]) + " 0 -1 " + W(c) + " " + W(a)};
+    const Strings want = {"AI_EvalFunc_OBJCullChildrenByPortals_C " + W(groups_[1]) + " 0 " +
+                          std::to_string(MOD_GetInt(Vars(1), IOVISROOM_C_RoomIndex)) + " " + W(c) + " " + W(a)};
     EXPECT_EQ(calls_.Named("AI_EvalFunc_OBJCullChildrenByPortals_C"), use == 1 ? want : Strings{});
   }
 }
@@ -323,6 +398,60 @@ TEST_F(VisRooms, ACameraFartherThanTheLimitHidesTheRoom) {
     MOD_SetFloat(Vars(0), IOVISROOM_C_MaxCameraDistance, c.limit);
     EXPECT_EQ(Frame()[0], c.culled);
   }
+}
+
+// A room whose group table lists children: a hide vote culls them (status
+// 0x20000), marked as room children at the set-up; the vote spent, they are
+// drawn again; the unregistered room leaves them drawn.
+TEST_F(VisRooms, AHiddenRoomCullsItsChildrenAndUnregisteringDrawsThem) {
+  LoadRooms(1);
+  OBJ_tdst_GameObject* a = Point({2, 2, 2});
+  OBJ_tdst_GameObject* b = Point({3, 3, 3});
+  OBJ_tdst_GameObject* group = GroupOf({a, b});
+  SetObj(0, IOVISROOM_C_Group, group);
+  MOD_SetFloat(Vars(0), IOVISROOM_C_MaxCameraDistance, 10.0f);  // the camera is far: hidden
+  Step();
+  EXPECT_GE(MOD_GetInt(Vars(0), IOVISROOM_C_RoomIndex), 0);
+  for (OBJ_tdst_GameObject* o : {a, b}) {
+    EXPECT_NE(o->ul_StatusFlags & 0x10000u, 0u);
+    EXPECT_TRUE(Culled(o));
+  }
+  MOD_SetFloat(Vars(0), IOVISROOM_C_MaxCameraDistance, 0.0f);
+  Step();
+  for (OBJ_tdst_GameObject* o : {a, b}) EXPECT_FALSE(Culled(o));
+  MOD_SetFloat(Vars(0), IOVISROOM_C_MaxCameraDistance, 10.0f);
+  Step();
+  ASSERT_TRUE(Culled(a));
+  {
+    MOD_ProcFrame frame(Room(0));
+    IO_VisRoom_fn_Unregister();
+  }
+  for (OBJ_tdst_GameObject* o : {a, b}) EXPECT_FALSE(Culled(o));
+}
+
+// Through the shared portals: the children are drawn only while a shared
+// portal and the child itself are in view 0.
+TEST_F(VisRooms, SharedPortalsDrawOnlyTheChildrenInView) {
+  LoadRooms(2);
+  LookThroughViewZero();
+  WatchedIn(0);
+  MOD_SetInt(Vars(1), IOVISROOM_C_UsePortals, 1);
+  const V ahead = Ahead(4.0f), behind{-ahead.x, -ahead.y, -ahead.z};
+  OBJ_tdst_GameObject* seen = Point(ahead);
+  OBJ_tdst_GameObject* unseen = Point(behind);
+  SetObj(1, IOVISROOM_C_Group, GroupOf({seen, unseen}));
+  OBJ_tdst_GameObject* portal = Point(ahead);
+  SetList(1, IOVISROOM_C_Portals, {portal});
+  SetList(0, IOVISROOM_C_Portals, {portal});
+  Frame();
+  Frame();
+  EXPECT_FALSE(Culled(seen));
+  EXPECT_TRUE(Culled(unseen));
+  // The portal out of view: nothing is seen through it.
+  AI_EvalFunc_OBJSetPosition_C(portal, &behind);
+  Frame();
+  EXPECT_TRUE(Culled(seen));
+  EXPECT_TRUE(Culled(unseen));
 }
 
 // Row 76 takes the room out of the engine's table.
@@ -435,6 +564,33 @@ TEST_F(VisGates, LeavingAZoneAlongItsSightShowsAgainstItHides) {
     Step();
     EXPECT_EQ(Hides(), Strings{});
   }
+}
+
+// The gate's own group table: leaving a zone against its sight hides the
+// children, along it shows them again.
+TEST_F(VisGates, TheGateHidesAndShowsTheChildrenOfItsGroup) {
+  LoadGate({{"mi_ZoneCount", {1}}, {"mi_StartShown", {1}}});
+  OBJ_tdst_GameObject* zone = Zone({0, 0, 0});
+  SetObj(IOVISGATE_C_EntryZones + 4, zone);
+  OBJ_tdst_GameObject* a = Point({5, 5, 5});
+  OBJ_tdst_GameObject* b = Point({6, 6, 6});
+  OBJ_tdst_GameObject* donor = GroupOf({a, b});
+  hero_->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group;
+  hero_->pst_Behaviour->pst_Group = donor->pst_Behaviour->pst_Group;
+  FramesToStart();
+  EXPECT_FALSE(HiddenObj(a));
+  V sight{};
+  AI_EvalFunc_OBJGetSight_C(zone, &sight);
+  for (float side : {-3.0f, 3.0f}) {
+    SCOPED_TRACE(side);
+    HeroTo({0.5f, 0.5f, 0.5f});
+    Step();
+    HeroTo({sight.x * side, sight.y * side, sight.z * side});
+    Step();
+    for (OBJ_tdst_GameObject* o : {a, b}) EXPECT_EQ(HiddenObj(o), side < 0);
+  }
+  hero_->pst_Behaviour->pst_Group = nullptr;
+  hero_->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Group;
 }
 
 // A zone count above the 20 slots is cut to 20: the word after the last

@@ -17,6 +17,7 @@
 #include "models/managers/actor_list/actor_list_vars.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/enemies/sand_man/sand_man.h"
+#include "models/companion/selun/selun.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_vars.h"
@@ -35,7 +36,7 @@ using Strings = std::vector<std::string>;
 constexpr u32 kHubKey = 0x08002717u, kHeroObjectKey = 0xcc000431u;
 constexpr u32 kHeroModel = 0xcc000230u, kFirst = 0x320007afu, kAllied = 0x3300068eu, kUnknown = 0x33000777u;
 constexpr u32 kHeroVarsKey = 0x6E320000u, kOtherVarsKey = 0x6E320001u, kBirdVarsKey = 0x6E320002u,
-              kSoldierVarsKey = 0x6E320003u;
+              kSoldierVarsKey = 0x6E320003u, kCompanionVarsKey = 0x6E320004u;
 constexpr u32 kSecond = 0x33000908u;
 constexpr u32 kModels[] = {kHeroModel, kFirst, kAllied, kUnknown, kSecond};
 u32 InstanceKey(u32 i) { return 0x6E320100u + i; }
@@ -51,7 +52,7 @@ class Hub : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other, bird, soldier;
+      aitool::Vars hero, other, bird, soldier, companion;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       EXPECT_TRUE(aitool::LayoutVars({{"word", 0, 33, {}, {}}}, &other, &error)) << error;
@@ -63,10 +64,14 @@ class Hub : public smalltest::SmallModelWorld {
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDMAN_gst_Model, {}), &soldier, &error)) << error;
       b.AddFile(kBirdVarsKey, aitool::VarsFile(bird));
       b.AddFile(kSoldierVarsKey, aitool::VarsFile(soldier));
+      // The allied model is the companion with her own variables.
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SELUN_gst_Model, {}), &companion, &error)) << error;
+      b.AddFile(kCompanionVarsKey, aitool::VarsFile(companion));
       for (u32 i = 0; i < std::size(kModels); ++i) {
         const u32 vars = i == 0                ? kHeroVarsKey
                          : kModels[i] == kSecond ? kBirdVarsKey
                          : kModels[i] == kFirst  ? kSoldierVarsKey
+                         : kModels[i] == kAllied ? kCompanionVarsKey
                                                  : kOtherVarsKey;
         b.AddFile(kModels[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kModels[i], 0));
@@ -203,11 +208,18 @@ TEST_F(Hub, RemovingAnActor) {
   ActorList_AddActor(hub_, target, 2, &out);
   ASSERT_EQ(LayoutTarget(0), W(target));
   calls_.Clear();
-  // Unknown: reported, forgotten by the companion all the same, no reset.
+  // Unknown: reported, forgotten by the companion all the same (her combat
+  // target let go, another kept), no reset.
   OBJ_tdst_GameObject* stranger = Of(kFirst);
+  u8* her = companion->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get();
+  MOD_SetObjectWord(her, SelunVar::mo_CombatTarget, plat::PtrToWord(target));
+  ActorList_RemoveActor(hub_, 2, stranger);
+  EXPECT_EQ(MOD_GetObjectWord(her, SelunVar::mo_CombatTarget), W(target));
+  MOD_SetObjectWord(her, SelunVar::mo_CombatTarget, plat::PtrToWord(stranger));
+  calls_.Clear();
   ActorList_RemoveActor(hub_, 2, stranger);
   EXPECT_EQ(Reports(), Strings{"AIC_ReportError The actor was not found inside the available actor"});
-  EXPECT_EQ(calls_.Named("Selun_OnActorRemoved"), Strings{"Selun_OnActorRemoved " + S(companion) + " " + S(stranger)});
+  EXPECT_EQ(MOD_GetObjectWord(her, SelunVar::mo_CombatTarget), 0u);
   EXPECT_TRUE(calls_.Named("ActorList_ResetWave").empty());
   calls_.Clear();
   I(ACTORLIST_C_WaveState) = 2;

@@ -9,6 +9,7 @@
 #include "ai/library/ai_obj.h"
 #include "models/managers/actor_list/actor_list.h"
 #include "models/managers/actor_models/actor_models.h"
+#include "models/companion/selun/selun.h"
 #include "models/enemies/sand_bird/sand_bird.h"
 #include "models/enemies/sand_komodo/sand_komodo.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
@@ -31,7 +32,7 @@ constexpr u32 kHero = 0xcc000230u, kAllied = 0x3300068eu, kFirst = 0x320007afu, 
 const u32 kKeys[] = {kHero,   kAllied, kFirst,      kSecond, kThird, kFurther, kVizier, kPassive, kBoss,
                      kQuietA, kQuietB, kLinkHolder, kMechA,  kMechB, kMechC,   kUnknown};
 constexpr u32 kHeroVarsKey = 0x6E310000u, kOtherVarsKey = 0x6E310001u, kSoldierVarsKey = 0x6E310002u,
-              kLizardVarsKey = 0x6E310003u;
+              kLizardVarsKey = 0x6E310003u, kCompanionVarsKey = 0x6E310004u;
 u32 InstanceKey(size_t i) { return 0x6E310100u + static_cast<u32>(i); }
 
 class ActorModels : public smalltest::SmallModelWorld {
@@ -39,7 +40,7 @@ class ActorModels : public smalltest::SmallModelWorld {
   void SetUp() override {
     SmallModelWorld::SetUp();
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
-      aitool::Vars hero, other, soldier, lizard;
+      aitool::Vars hero, other, soldier, lizard, companion;
       std::string error;
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(TARVEK_gst_Model), &hero, &error)) << error;
       // The variables the answers read, of every model at once.
@@ -66,10 +67,14 @@ class ActorModels : public smalltest::SmallModelWorld {
       // The third enemy is a sand lizard with its model's own variables.
       EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SANDKOMODO_gst_Model, {}), &lizard, &error)) << error;
       b.AddFile(kLizardVarsKey, aitool::VarsFile(lizard));
+      // The allied model is the companion with her own variables.
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(SELUN_gst_Model, {}), &companion, &error)) << error;
+      b.AddFile(kCompanionVarsKey, aitool::VarsFile(companion));
       for (size_t i = 0; i < std::size(kKeys); ++i) {
         const u32 vars = kKeys[i] == kHero    ? kHeroVarsKey
                          : kKeys[i] == kFirst ? kSoldierVarsKey
                          : kKeys[i] == kThird ? kLizardVarsKey
+                         : kKeys[i] == kAllied ? kCompanionVarsKey
                                               : kOtherVarsKey;
         b.AddFile(kKeys[i], aitool::ModelFile({{vars, ".ova"}}));
         b.AddFile(InstanceKey(i), aitool::InstanceFile(kKeys[i], 0));
@@ -325,14 +330,16 @@ TEST_F(ActorModels, DeliverMessage) {
 // enemy's own procedures; fixed 0 for the quiet models; unknown models and
 // actor 0 reported.
 TEST_F(ActorModels, ActionRatingByModel) {
-  calls_.Answer("Allied_GetActionRating", 110);
+  // The companion rates 50 while she fights (state 5) and does none of her
+  // strikes.
+  MOD_SetInt(VarsOf(Of(kAllied)), SelunVar::mi_State, 5);
   enemytest::SetInteractionState(Of(kFirst), 512);
   struct Row {
     u32 key;
     i32 answer;
     const char* forwarded;
   };
-  const Row rows[] = {{kAllied, 110, "Allied_GetActionRating"}, {kFirst, 512, "SandMan_fn_GetInteractionState"},
+  const Row rows[] = {{kAllied, 50, nullptr}, {kFirst, 512, "SandMan_fn_GetInteractionState"},
                       {kSecond, 0, nullptr}, {kVizier, 0, nullptr}, {kPassive, 0, nullptr},
                       {kQuietA, 0, nullptr}, {kQuietB, 0, nullptr}};
   for (const Row& r : rows) {
@@ -346,6 +353,11 @@ TEST_F(ActorModels, ActionRatingByModel) {
     }
     EXPECT_EQ(Reports(), Strings{});
   }
+  // Outside her fighting state she rates 0.
+  MOD_SetInt(VarsOf(Of(kAllied)), SelunVar::mi_State, 4);
+  i32 companion = -1;
+  ActorModels_GetActionFromHero(hero_, &companion, Of(kAllied));
+  EXPECT_EQ(companion, 0);
   // The hero rates itself (20 in its behaviour 9).
   MOD_SetInt(VarsOf(Of(kHero)), offsetof(Tarvek_tdst_Vars, i_Behaviour), 9);
   i32 asked = -2;

@@ -7,6 +7,7 @@
 #include "base/loader/loader.h"
 #include "engine/world/world.h"
 #include "frontend/video/video.h"
+#include "gfx/pcrender/pc_effect_mgr.h"
 #include "models/managers/global_world.h"
 
 namespace global_map_change_test {
@@ -14,12 +15,15 @@ namespace global_map_change_test {
 namespace {
 
 constexpr u32 kSpecialWorld = 0x33000677u;
+// The object whose world the hero joins on a restart.
+constexpr u32 kRestartAnchor = 0xBB0000DDu;
 
 class GlobalMapChange : public globaltest::GlobalWorld {
  protected:
   std::vector<u32> ExtraKeys() override {
     std::vector<u32> keys = GlobalWorld::ExtraKeys();
     keys.push_back(kSpecialWorld);
+    keys.push_back(kRestartAnchor);
     return keys;
   }
   void SetUp() override {
@@ -166,6 +170,61 @@ TEST_F(GlobalMapChange, RestartInPlaceOrOnAnotherMap) {
   }
   LOA_DeleteAddress(special);
   WOR_FreeWorld(special);
+}
+
+// A restart from a checkpoint resets the hero (alive, detached, in plain
+// movement, in the anchor object's world) and takes every effect of the
+// world's dynamic and third lists and the full-screen effects 17 and 4 away.
+TEST_F(GlobalMapChange, RestartResetsTheHeroAndTheScreenEffects) {
+  WOR_tdst_World* anchorWorld = WOR_World_New();
+  WOR_World_Init(anchorWorld, 8, true);
+  OBJ_tdst_GameObject* anchor = Loose();
+  anchor->pst_World = anchorWorld;
+  Bind(kRestartAnchor, anchor);
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  PCEffectMgr& fx = PCEffectMgr::Get();
+  const u32 enabled = fx.m_Enabled;
+  PCEffect* made[2] = {};
+  if (!fx.m_apEffects[17]) fx.m_apEffects[17] = made[0] = new PCEffectNull(&fx);
+  if (!fx.m_apEffects[4]) fx.m_apEffects[4] = made[1] = new PCEffectNull(&fx);
+  for (bool inSlot : {true, false}) {
+    SCOPED_TRACE(inSlot);
+    AI_EvalFunc_AISetActorSlot_C(inSlot ? hero_ : nullptr, 0);
+    Tarvek_tdst_Vars* h = Vars();
+    h->b_Dead = 1;
+    h->i_Behaviour = 21;
+    h->i_SubState = 2101;
+    OBJ_tdst_GameObject* father = Loose();
+    AI_EvalFunc_OBJSetFather_C(hero_, father);
+    hero_->pst_World = World();
+    AI_EvalFunc_GFXCreate_C(global_, 1);
+    AI_EvalFunc_GFXCreateThird_C(global_, 1);
+    const bool haveEffects = World()->pst_GFXList != nullptr && World()->pst_GFXLateList != nullptr;
+    EXPECT_TRUE(haveEffects);
+    PCEffect_Enable(17, true);
+    PCEffect_Enable(4, true);
+    SetGameState(GLOBAL_C_GsTargetMap, -1);
+    Global_RestartFromCheckpoint(global_);
+    EXPECT_EQ(World()->pst_GFXList, nullptr);
+    EXPECT_EQ(World()->pst_GFXLateList, nullptr);
+    EXPECT_EQ(PCEffect_IsEnabled(17), 0);
+    EXPECT_EQ(PCEffect_IsEnabled(4), 0);
+    // The hero only when he holds actor slot 0.
+    EXPECT_EQ(h->b_Dead, inSlot ? 0 : 1);
+    EXPECT_EQ(h->i_Behaviour, inSlot ? 3 : 21);
+    EXPECT_EQ(AI_EvalFunc_OBJGetFather_C(hero_), inSlot ? nullptr : father);
+    EXPECT_EQ(hero_->pst_World.get(), inSlot ? anchorWorld : World());
+    AI_EvalFunc_OBJDetachFather_C(hero_);
+    hero_->pst_World = World();
+  }
+  for (i32 n : {17, 4})
+    for (PCEffect* e : made)
+      if (e && fx.m_apEffects[n] == e) fx.m_apEffects[n] = nullptr;
+  for (PCEffect* e : made) delete e;
+  fx.m_Enabled = enabled;
+  anchor->pst_World = nullptr;
+  LOA_DeleteAddress(anchor);
+  WOR_FreeWorld(anchorWorld);
 }
 
 // End actions: 1 changes to the end map, 2 asks for the end video, 3 fades

@@ -233,8 +233,8 @@ TEST_F(MainMenuWorld, InitKeepsTheSettings) {
     SCOPED_TRACE(at);
     bool kept = false;
     for (u32 k : kKept) kept = kept || k == at;
-    if (at == 252 || at == 192)
-      continue;  // the settings word is packed and applied again
+    if (at == 252 || at == 192 || at == 284)
+      continue;  // the settings word is packed and applied again (284: the action-shot level it holds)
     EXPECT_EQ(GameState(at), kept ? static_cast<i32>(1000 + at) : 0);
   }
   EXPECT_EQ(static_cast<u32>(I(kTexts)), 0x0b0041d2u);

@@ -145,12 +145,12 @@ TEST_F(MenusSettings, GameOptionsPackIntoTheLowBitsWithTheCameraLevelClamped) {
   }
   // Unpacked: the options as 4 and 8, the level to the camera manager.
   SetWord(0xeu);
+  SetGameState(284, 0);
   calls_.Clear();
   Menus_UnpackGameOptions(menu_);
   EXPECT_EQ(GameState(244), 4);
   EXPECT_EQ(GameState(16), 8);
-  EXPECT_EQ(Count("CAM_Manager_SetInsertFrequency"), 1u);
-  EXPECT_NE(Named("CAM_Manager_SetInsertFrequency")[0].find(" 2"), std::string::npos);
+  EXPECT_EQ(GameState(284), 2);  // the camera keeps its level in the game state
 }
 
 TEST_F(MenusSettings, TheLanguageOutsideTheCountPacksZeroAfterTheDiagnostic) {

@@ -9,6 +9,7 @@
 #include "base/clock/engine_clock.h"
 #include "base/input/input.h"
 #include "engine/world/world.h"
+#include "models/camera/camera_instance.h"
 #include "models/managers/global_world.h"
 #include "menu/igm/igm_manager.h"
 #include "models/managers/game_interface/game_interface.h"
@@ -361,7 +362,6 @@ TEST_F(MenusWorld, TheCameraLevelStaysWithinZeroToThreeAndTheCameraManagerIsTold
     Command(2, c.command);
     Run(menu_, 0, Menus_fn_Messages);
     EXPECT_EQ(GameState(284), c.result);
-    EXPECT_EQ(Count("CAM_Manager_SetInsertFrequency"), 1u);
     // The camera page shows the new level on its gauge.
     EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(menu_, I(kCameraGauge), 23004), static_cast<float>(c.result * 3) / 9.0f);
   }
@@ -378,6 +378,56 @@ TEST(MenusStep, StepTowardReachesTheTargetWithinAStep) {
     GameInterfaceManager_StepToward(nullptr, &out, c.current, c.target, c.step);
     EXPECT_EQ(out, c.out) << c.current << " " << c.target;
   }
+}
+
+// The menus with the real main camera under its key.
+class MenusWithCamera : public MenusWorld {
+ protected:
+  std::vector<u32> ExtraKeys() override {
+    std::vector<u32> keys = MenusWorld::ExtraKeys();
+    keys.push_back(camtest::kCameraKey);
+    return keys;
+  }
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    MenusWorld::AddFiles(b);
+    camtest::WriteCamera(b);
+  }
+  void SetUp() override {
+    MenusWorld::SetUp();
+    camera_ = Object(camtest::LoadCamera());
+    camera_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    Bind(camtest::kCameraKey, camera_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+  }
+  OBJ_tdst_GameObject* camera_ = nullptr;
+};
+
+// The action-shot level chosen on the camera page reaches the camera (its
+// two chances), the game state keeps it, and the settings word the next
+// save writes holds it.
+TEST_F(MenusWithCamera, TheActionShotLevelReachesTheCameraAndTheSettingsWord) {
+  const struct {
+    i32 level;
+    float action, finisher;
+  } cases[] = {{1, 0.25f, 0.175f}, {3, 0.85f, 0.85f}, {0, 0.0f, 0.0f}, {2, 0.5f, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    CAM_Main_tdst_Vars* cam = camtest::CameraVars(camera_);
+    ASSERT_NE(cam, nullptr);
+    cam->mf_ActionShotChance = cam->mf_FinisherShotChance = -1.0f;
+    Command(2002, c.level);
+    Run(menu_, 0, Menus_fn_Messages);
+    EXPECT_EQ(cam->mf_ActionShotChance, c.action);
+    EXPECT_EQ(cam->mf_FinisherShotChance, c.finisher);
+    EXPECT_EQ(GameState(284), c.level);
+    EXPECT_EQ(static_cast<u32>(GameState(252)) & 3u, static_cast<u32>(c.level));
+  }
+  // A settings word restored from a save gives the camera its level back.
+  SetGameState(252, static_cast<i32>((static_cast<u32>(GameState(252)) & ~3u) | 1u));
+  Menus_UnpackGameOptions(menu_);
+  EXPECT_EQ(camtest::CameraVars(camera_)->mf_ActionShotChance, 0.25f);
+  Menus_PackGameOptions(menu_);
+  EXPECT_EQ(static_cast<u32>(GameState(252)) & 3u, 1u);
 }
 
 }  // namespace

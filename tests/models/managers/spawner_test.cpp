@@ -18,6 +18,8 @@
 #include "models/managers/global/global.h"
 #include "models/managers/spawner/spawner.h"
 #include "models/runtime/small_model_world.h"
+#include "models/camera/camera_instance.h"
+#include "models/hero/tarvek_instance.h"
 #include "models/enemies/soldier_files.h"
 
 namespace spawner_test {
@@ -348,6 +350,64 @@ TEST_F(SpawnerGeneration, AForcedCompletionNotifiesTheListeners) {
   i32 remaining = -1;
   Spawner_GetRemaining(spawner_, &remaining);
   EXPECT_EQ(remaining, 0);
+}
+
+// The spawner with the real main camera as its view object and the real
+// hero under his key.
+class SpawnerWithCamera : public SpawnerWorld {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    SpawnerWorld::AddFiles(b);
+    camtest::WriteCamera(b);
+    herotest::WriteHero(b);
+    b.AddFile(kHeroKey, bigtool::Bytes{0, 0, 0, 0});
+  }
+  void SetUp() override {
+    SpawnerWorld::SetUp();
+    view_ = Object(camtest::LoadCamera());
+    view_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_ViewKey), view_);
+    Place(view_, {0, 100, 0});
+    heroObject_ = Object(herotest::LoadHero());
+    heroObject_->ul_StatusFlags &= ~modtest::kActiveInWorld;
+    LOA_AddAddress(BIG_KeyToPos(kHeroKey), heroObject_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+  }
+  static constexpr u32 kHeroKey = 0xcc000431u;
+  OBJ_tdst_GameObject* heroObject_ = nullptr;
+};
+
+// The end of the fight the spawner ran, with its camera release set, posts
+// camera event 8 when the hero fights (behaviour 3 or 10, his sword drawn)
+// and takes the pad from him; without the release, or with the hero not
+// fighting, the camera stays as it was.
+TEST_F(SpawnerWithCamera, TheFightsEndPostsCameraEvent8) {
+  const struct {
+    i32 release, behaviour, sword, event, input;
+  } cases[] = {{1, 10, 1, 8, 0}, {1, 3, 1, 8, 0}, {0, 10, 1, 0, 1}, {1, 10, 0, 0, 1}, {1, 4, 1, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.release << " " << c.behaviour << " " << c.sword);
+    TearDown();
+    SetUp();
+    Tarvek_tdst_Vars* h = Tarvek_Vars(heroObject_->pst_Behaviour->pst_AIInstance.get());
+    ASSERT_NE(h, nullptr);
+    h->i_Behaviour = c.behaviour;
+    h->b_SwordDrawn = c.sword;
+    h->b_InputEnabled = 1;
+    Entries(3, 1);
+    SetInt(SPAWNER_C_CameraRelease, c.release);
+    RunTracks();
+    Tell(110, 0, 0, nullptr);
+    Step();
+    Step();
+    Tell(2, 527, SPAWNER_C_ForceValue, nullptr);
+    Step();
+    ASSERT_EQ(Int(SPAWNER_C_Killed), 3);
+    const CAM_Main_tdst_Vars* cam = camtest::CameraVars(view_);
+    EXPECT_EQ(cam->mi_PendingEvent, c.event);
+    EXPECT_EQ(cam->mi_EventPending, c.event ? 1 : 0);
+    EXPECT_EQ(h->b_InputEnabled, c.input);
+  }
 }
 
 // Type 10 stops a running generation when the spawner is told to: the live

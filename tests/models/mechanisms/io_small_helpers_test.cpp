@@ -3,6 +3,7 @@
 // messages and the cinematics it hands to the game-state and Global objects.
 #include <cstring>
 
+#include "ai/library/ai_world.h"
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_fact.h"
 #include "ai/library/ai_obj.h"
@@ -196,18 +197,20 @@ class LoadingPortal : public iotest::IoWorld {
     MOD_ProcFrame frame(hero_);
     routine();
   }
-  std::vector<std::string> PortalCalls() {
-    std::vector<std::string> out;
-    for (const std::string& c : calls_.calls)
-      if (c.find("ActorPortal") != std::string::npos) out.push_back(c);
-    calls_.Clear();
-    return out;
+  // The portal's entry in the engine's main-actor portal registry: its
+  // portal object, value, word count, reference and words; "none" without.
+  std::string Portal() {
+    const AI_tdst_ActorPortal* p = AI_FindActorPortal(hero_);
+    if (!p) return "none";
+    std::string s = W(p->pst_PortalObject) + " " + std::to_string(p->l_Value) + " " + std::to_string(p->l_Count) +
+                    " " + W(p->pst_Reference);
+    for (i32 i = 0; i < p->l_Count; ++i) s += " " + std::to_string(p->al_List[i]);
+    return s;
   }
   std::string Added() {
-    return "AI_EvalFunc_WORAddActorPortal_C " + W(hero_) + " " + W(object_) + " 77 9 " + W(ref_) +
-           " 10 11 12 13 14 15 16 17 " + std::to_string(MOD_ResolveObject(IOPORTAL_C_GlobalKey));
+    return W(object_) + " 77 9 " + W(ref_) + " 10 11 12 13 14 15 16 17 " +
+           std::to_string(static_cast<i32>(MOD_ResolveObject(IOPORTAL_C_GlobalKey)));
   }
-  std::string Removed() { return "AI_EvalFunc_WORRemoveActorPortal_C " + W(hero_); }
   i32 Saved() {
     MOD_ProcFrame frame(hero_);
     if (AI_EvalFunc_FACTFind_C(U(kPortalOwner)) && AI_EvalFunc_FACTHas_C(0x20)) return AI_EvalFunc_FACTGetInteger_C();
@@ -226,26 +229,26 @@ class LoadingPortal : public iotest::IoWorld {
 TEST_F(LoadingPortal, APortalSwitchedOnBeforeASaveRegistersAgainAtTheNextLoad) {
   LoadPortal();
   Run(IO_LoadingPortal_fn_Init);
-  EXPECT_EQ(PortalCalls(), std::vector<std::string>{Removed()});
+  EXPECT_EQ(Portal(), "none");
   EXPECT_EQ(MOD_GetInt(Buf(), IOPORTAL_C_ActiveAtLoad), 0);
   Send(hero_, 110, 0);
   Step();
-  EXPECT_EQ(PortalCalls(), std::vector<std::string>{Added()});
+  EXPECT_EQ(Portal(), Added());
   EXPECT_EQ(MOD_GetInt(Buf(), IOPORTAL_C_Active), 1);
   EXPECT_EQ(Track(0), nullptr);
   EXPECT_EQ(hero_->ul_IdentityFlags & OBJ_C_IdentityFlag_Msg, 0u);
   Run(IO_LoadingPortal_fn_Save);
   EXPECT_EQ(Saved(), 1);
-  EXPECT_EQ(PortalCalls(), std::vector<std::string>{Removed()});
+  EXPECT_EQ(Portal(), "none");
 
   LoadPortal();
   Run(IO_LoadingPortal_fn_Init);
   EXPECT_EQ(MOD_GetInt(Buf(), IOPORTAL_C_Active), 1);
   EXPECT_EQ(MOD_GetInt(Buf(), IOPORTAL_C_ActiveAtLoad), 1);
-  EXPECT_EQ(PortalCalls(), std::vector<std::string>{Added()});
+  EXPECT_EQ(Portal(), Added());
   // On at load, its save keeps the portal.
   Run(IO_LoadingPortal_fn_Save);
-  EXPECT_TRUE(PortalCalls().empty());
+  EXPECT_EQ(Portal(), Added());
   EXPECT_EQ(Saved(), 1);
 }
 
@@ -271,7 +274,7 @@ TEST_F(LoadingPortal, SaveMessagesAndSavedWords) {
   calls_.Clear();
   Send(hero_, 2, 206);
   Step();
-  EXPECT_EQ(PortalCalls(), std::vector<std::string>{Added()});
+  EXPECT_EQ(Portal(), Added());
 
   {
     MOD_ProcFrame frame(hero_);
@@ -280,7 +283,7 @@ TEST_F(LoadingPortal, SaveMessagesAndSavedWords) {
   LoadPortal();
   Run(IO_LoadingPortal_fn_Init);
   EXPECT_EQ(MOD_GetInt(Buf(), IOPORTAL_C_Active), 0);
-  EXPECT_EQ(PortalCalls(), std::vector<std::string>{Removed()});
+  EXPECT_EQ(Portal(), "none");
 }
 
 // The video trigger's world: the game-state object (264) and the Global

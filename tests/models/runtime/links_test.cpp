@@ -57,14 +57,23 @@ TEST(HeroLinks, RowsInOrderWithOneKeyEach) {
     EXPECT_EQ(byRow[g.row]->ul_Key, g.key);
     EXPECT_STREQ(byRow[g.row]->sz_Name, g.name);
   }
+  // Rows 417, 420 and 426 have neither key nor routine: no row stands for
+  // them.
+  const std::set<i32> absent = {417, 420, 426};
   i32 count = 0;
   const AI_tdst_CompiledLink* table = MOD_HeroLinkTable(&count);
-  ASSERT_EQ(count, MOD_C_LastRowAfterHero - MOD_C_FirstHeroRow + 2);
+  ASSERT_EQ(count, MOD_C_LastRowAfterHero - MOD_C_FirstHeroRow + 2 - static_cast<i32>(absent.size()));
+  i32 at = 0;
   for (i32 row = MOD_C_FirstHeroRow; row <= MOD_C_LastRowAfterHero; ++row) {
     SCOPED_TRACE(row);
+    if (absent.count(row)) {
+      EXPECT_FALSE(byRow.count(row));
+      continue;
+    }
     ASSERT_TRUE(byRow.count(row));
-    EXPECT_EQ(table[row - MOD_C_FirstHeroRow].ul_Key, byRow[row]->ul_Key);
-    EXPECT_EQ(table[row - MOD_C_FirstHeroRow].pfn_Native, byRow[row]->pfn_Native);
+    EXPECT_EQ(table[at].ul_Key, byRow[row]->ul_Key);
+    EXPECT_EQ(table[at].pfn_Native, byRow[row]->pfn_Native);
+    ++at;
   }
   EXPECT_EQ(table[count - 1].ul_Key, 0xFFFFFFFFu);
 }

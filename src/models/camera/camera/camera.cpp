@@ -18,6 +18,8 @@
 #include "models/managers/actor_manager/actor_manager.h"
 #include "models/camera/camera_manager/camera_manager.h"
 #include "models/hero/tarvek/tarvek.h"
+#include "models/runtime/call_log.h"
+#include "platform/p32.h"
 #include "models/managers/actor_list/actor_list_queries.h"
 
 namespace {
@@ -708,7 +710,7 @@ void CAM_Main_SetDisplayFloat(OBJ_tdst_GameObject* camera, float value) {
 void CAM_Main_PostEvent8(OBJ_tdst_GameObject* camera) {
   OBJ_tdst_GameObject* hero = MOD_Object(R().hero);
   i32 fighting = 0;
-  Tarvek_IsInFightMode(hero, &fighting);
+  Tarvek_fn_bIsReadyToFight(hero, &fighting);
   if (!fighting || !Accepts(camera)) return;
   {
     MOD_ProcFrame frame(camera);
@@ -790,6 +792,7 @@ void CAM_Main_SetMode(OBJ_tdst_GameObject* camera, i32 mode) {
 }
 
 void CAM_Main_EndSequence(OBJ_tdst_GameObject* camera) {
+  MOD_LogCall("CAM_Main_EndSequence %u", plat::PtrToWord(camera));
   Refs& r = R();
   MOD_ProcFrame frame(camera);
   CAM_Main_tdst_Vars* v = VarsOf(frame);
@@ -799,7 +802,7 @@ void CAM_Main_EndSequence(OBJ_tdst_GameObject* camera) {
   MATH_tdst_Vector sight{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_OBJGetSight_C(camera, &sight);
   i32 turned = 0;
-  Tarvek_TurnToCameraSight(MOD_Object(r.hero), &turned, &sight);
+  Tarvek_fn_bFaceDirection(MOD_Object(r.hero), &turned, &sight);
   CAM_Main_ShowHeroEntourage(camera, 1);
   v->mi_ViewMode = CAM_C_ViewNormal;
   v->mi_TargetKind = 3;

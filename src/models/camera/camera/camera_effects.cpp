@@ -150,7 +150,7 @@ void CAM_Main_ShowHeroEntourage(OBJ_tdst_GameObject* camera, i32 show) {
   if (CAM_Main_tdst_Vars* v = VarsOf(frame)) v->mi_HeroHidden = 0;
   OBJ_tdst_GameObject* hero = MOD_Object(r.hero);
   const i32 hide = show ? 0 : 1;
-  Tarvek_SetShown(hero, show);
+  Tarvek_fn_EnableOverlay(hero, show);
   AI_EvalFunc_OBJHide_C(hero, hide);
   if (HeroInt(r.hero, kHeroCompanionCount) > 0) AI_EvalFunc_OBJHide_C(MOD_Object(r.entourageA), hide);
   if (HeroInt(r.hero, kHeroCompanionB))

@@ -72,7 +72,7 @@ int CAM_Main_FirstPersonLook() {
     if (hero) {
       i32 turned = 0;
       const V sight = SightOf(camera);
-      Tarvek_TurnToCameraSight(hero, &turned, &sight);
+      Tarvek_fn_bFaceDirection(hero, &turned, &sight);
     }
     v->mi_ViewMode = CAM_C_ViewNormal;
     v->mi_TargetKind = kShotBack;

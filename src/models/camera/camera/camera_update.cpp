@@ -72,7 +72,7 @@ void ViewEnded(OBJ_tdst_GameObject* camera) {
 void TurnHeroToCamera(OBJ_tdst_GameObject* camera) {
   const V sight = SightOf(camera);
   i32 turned = 0;
-  Tarvek_TurnToCameraSight(MOD_Object(R().hero), &turned, &sight);
+  Tarvek_fn_bFaceDirection(MOD_Object(R().hero), &turned, &sight);
 }
 
 void ShowHero(OBJ_tdst_GameObject* camera) { CAM_Main_ShowHeroEntourage(camera, 1); }
@@ -371,7 +371,7 @@ int CAM_Main_Update() {
       v->mi_ViewMode != kViewLook && zone && ZoneVar<i32>(zone, offsetof(Z, mi_NoLookMode)) == 0 &&
       IntOf(r.manager, offsetof(CAM_Manager_tdst_Vars, mi_ZoneEntered)) == 0) {
     i32 allowed = 0;
-    Tarvek_CanEnterLookView(hero, &allowed);
+    Tarvek_fn_bIsFreeForInteraction(hero, &allowed);
     if (allowed) {
       if (v->mi_ViewMode == kViewNoZone) {
         ViewEnded(camera);

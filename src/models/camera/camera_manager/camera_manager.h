@@ -119,5 +119,3 @@ i32 CAM_Manager_ZoneCount(CAM_Manager_tdst_Vars* v);
 
 // Raises a request of the camera manager.
 void CAM_Manager_SetEventFlag(OBJ_tdst_GameObject* manager, i32 request);
-// The camera inserts' frequency level 0-3.
-void CAM_Manager_SetInsertFrequency(OBJ_tdst_GameObject* manager, i32 level);

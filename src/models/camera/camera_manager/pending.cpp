@@ -7,7 +7,3 @@
 void CAM_Manager_SetEventFlag(OBJ_tdst_GameObject* manager, i32 request) {
   PLAT_PendingCall(0, "CAM_Manager_SetEventFlag %u %d", plat::PtrToWord(manager), request);
 }
-
-void CAM_Manager_SetInsertFrequency(OBJ_tdst_GameObject* manager, i32 level) {
-  PLAT_PendingCall(0, "CAM_Manager_SetInsertFrequency %u %d", plat::PtrToWord(manager), level);
-}

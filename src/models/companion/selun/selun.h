@@ -245,13 +245,9 @@ void Selun_fn_TurnHeadForLine(OBJ_tdst_GameObject* companion, float value);
 void Selun_ComputeAvoidance(OBJ_tdst_GameObject* companion, const MATH_tdst_Vector* p,
                             const MATH_tdst_Vector* planePoint, const MATH_tdst_Vector* normal,
                             const MATH_tdst_Vector* direction, MATH_tdst_Vector* out);
-// The companion's answer to a fatal trap that took the hero.
-void Selun_OnHeroFatalTrap(OBJ_tdst_GameObject* companion);
 // The switch at byte 120; the danger timer on or off (returns on).
 void Selun_SetCombatEnabled(OBJ_tdst_GameObject* companion, i32 value);
 i32 Selun_SetTimerActive(OBJ_tdst_GameObject* companion, i32 on);
-// The companion forgets an actor the combat hub removed.
-void Selun_OnActorRemoved(OBJ_tdst_GameObject* companion, OBJ_tdst_GameObject* actor);
 
 // Table routines of her model (rows 687 to 707).
 int Selun_Remove();

@@ -15,7 +15,7 @@
 #include "models/runtime/call_log.h"
 #include "models/companion/selun/selun.h"
 #include "models/companion/selun/selun_access.h"
-#include "models/camera/view_object/view_object.h"
+#include "models/camera/camera/camera.h"
 
 using namespace SelunVar;
 using namespace selun;
@@ -58,7 +58,7 @@ struct Banter {
   }
   void Answer() const { Hero(2, 0.1f); }
   void EndView() const {
-    if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) ViewObject_EndCompanionView(view);
+    if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) CAM_Main_EndSequence(view);
   }
 };
 
@@ -200,7 +200,7 @@ void Selun_UpdateBanter(OBJ_tdst_GameObject* companion) {
   bool near = false;
   if (OBJ_tdst_GameObject* view = MOD_Object(References().view); view && hero) {
     i32 inView = 0;
-    ViewObject_IsCompanionInView(view, &inView);
+    CAM_Main_IsActorCentered(view, &inView);
     const V d = Sub(PositionOf(hero), PositionOf(companion));
     near = inView && d.x * d.x + d.y * d.y + d.z * d.z < kNearDistance * kNearDistance;
   }

@@ -16,7 +16,7 @@
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
 #include "engine/obj/obj.h"
-#include "models/camera/view_object/view_object.h"
+#include "models/camera/camera/camera.h"
 
 namespace {
 
@@ -366,7 +366,7 @@ int Impact(const Self& s, bool withEffect) {
   }
   if (withEffect) ShowParts(s, 0);
   SetTrailsActive(s, 0);
-  if (withEffect && v->b_ShakeView) ViewObject_StartEffect(MOD_Object(r.viewObject), 0.5f, 0.2f, 0.4f, 0, 0.0f, 0.0f);
+  if (withEffect && v->b_ShakeView) CAM_Main_StartShake(MOD_Object(r.viewObject), 0.5f, 0.2f, 0.4f, 0, 0.0f, 0.0f);
   if (v->k_ImpactSound) AI_EvalFunc_SNDPlay_C(s.o, 2, static_cast<u32>(v->k_ImpactSound));
   if (v->k_ImpactSound2) AI_EvalFunc_SNDPlay_C(s.o, v->i_SoundMode, static_cast<u32>(v->k_ImpactSound2));
   FlightModifiersOff(s);

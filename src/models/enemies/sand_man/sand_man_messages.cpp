@@ -18,7 +18,7 @@
 #include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man/sand_man_refs.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
-#include "models/camera/view_object/view_object.h"
+#include "models/camera/camera/camera.h"
 
 using namespace SandManVar;
 
@@ -268,7 +268,7 @@ void Loop::HitEcho(const AI_tdst_Message& m) {
     echoed = true;
   }
   if (echoed) return;
-  ViewObject_StartEffect(sandman::References().viewObject, m.st_Vector1.x, m.st_Vector1.y, m.st_Vector1.z,
+  CAM_Main_StartShake(sandman::References().viewObject, m.st_Vector1.x, m.st_Vector1.y, m.st_Vector1.z,
                          MOD_FloatArgToInt(m.st_Vector2.x), m.st_Vector2.y, m.st_Vector2.z);
 }
 

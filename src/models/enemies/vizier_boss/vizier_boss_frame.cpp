@@ -365,7 +365,7 @@ int Vizier_Boss_Perceive() {
   // The hero's readiness, rating and target.
   s.SetInt(b_HeroNotReady, HeroInt(r.hero, 412, 0) < 1 ? 1 : 0);
   i32 rating = 0;
-  Tarvek_GetThreatRating(MOD_Object(r.hero), &rating);
+  Tarvek_GetActionRatingByAction(MOD_Object(r.hero), &rating);
   s.SetInt(i_HeroActionRating, rating);
   const u32 heroTarget = static_cast<u32>(HeroInt(r.hero, 860, 0));
   if (heroTarget != 0 && MOD_Object(heroTarget) == s.o) {

@@ -19,6 +19,5 @@ inline HeroZoneTrigger_tdst_Vars* HeroZoneTrigger_Vars(AI_tdst_Instance* instanc
 
 // Table routines (rows of the model link table): no argument, MOD_C_Done or a
 // result to pass on.
-int HeroZoneTrigger_Row417();
 int HeroInteractionTrigger_WaitDone();
 int HeroZoneTrigger_WaitForHero();

@@ -26,7 +26,6 @@ inline MessageSound_tdst_Vars* MessageSound_Vars(AI_tdst_Instance* instance) {
 
 // Table routines (rows of the model link table): no argument, MOD_C_Done or a
 // result to pass on.
-int MessageSound_Row420();
 int MessageSound_PlayOnMessage();
 int MessageSound_Start();
 int SoundToggle_StoreState();

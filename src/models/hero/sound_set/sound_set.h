@@ -22,4 +22,3 @@ inline SoundSet_tdst_Vars* SoundSet_Vars(AI_tdst_Instance* instance) {
 // result to pass on.
 int SoundSet_PlayAll();
 int SoundSet_StopListening();
-int SoundSet_Row426();

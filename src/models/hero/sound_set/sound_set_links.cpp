@@ -1,4 +1,5 @@
-// Rows 424-426 of the model link table: the sound set.
+// Rows 424-425 of the model link table: the sound set (row 426 has neither
+// key nor routine).
 #include "models/runtime/models.h"
 #include "models/hero/sound_set/sound_set.h"
 
@@ -7,7 +8,6 @@ namespace {
 const MOD_tdst_LinkRow kRows[] = {
     {424, 0x3200031fu, false, MOD_Native<SoundSet_PlayAll>, "SoundSet_PlayAll"},
     {425, 0x320003f5u, false, MOD_Native<SoundSet_StopListening>, "SoundSet_StopListening"},
-    {426, MOD_ProvisionalKey(426), true, MOD_Native<SoundSet_Row426>, "SoundSet_Row426"},
 };
 
 }  // namespace

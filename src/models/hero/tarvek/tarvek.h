@@ -99,9 +99,6 @@ void Tarvek_fn_SnapFootZDE(OBJ_tdst_GameObject* hero, i32 foot);
 // Queries other models ask, contacts, interaction sounds.
 void Tarvek_GetActionRating(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_GetActionRatingByAction(OBJ_tdst_GameObject* hero, i32* out);
-// The threat rating of the hero's current action (0, 50, 70, 110, 131, 156,
-// 190, 220 or 230).
-void Tarvek_GetThreatRating(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_bIsReadyToFight(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_bIsGroundedAndFree(OBJ_tdst_GameObject* hero, i32* out);
 void Tarvek_fn_bIsNotInAction89(OBJ_tdst_GameObject* hero, i32* out);
@@ -221,22 +218,13 @@ void Tarvek_fn_EmitFootParticles(OBJ_tdst_GameObject* hero);
 // Takes on the visual set-up of the source object's model, or gives it back
 // without a source (variant -1 or the one in use).
 void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* source, i32 variant);
-// For a restart: the hero back in the restart world, detached, in plain
-// movement, its state cleared.
+// For a restart: the hero joins the world of the restart anchor object,
+// detached from any father, alive again in plain movement, his glow layer
+// off.
 void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero);
 // The hero lets go of the object he holds (a box that tips away): the
 // drop of what he pushes or carries.
 void Tarvek_ReleaseGrabbedObject(OBJ_tdst_GameObject* hero);
-// 1 while the hero fights (modes 3 and 10 with the fight flag set).
-void Tarvek_IsInFightMode(OBJ_tdst_GameObject* hero, i32* out);
-// 1 when the display should show for a moment: while the hero stands on
-// ground of surface 53, or when the mechanism hub's zone query finds an
-// object that answers so.
-void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out);
-// The mechanism hub's part of that query: 1 when an object it finds answers
-// 1.0.
-void Tarvek_HudZoneQuery(OBJ_tdst_GameObject* hero, i32* out);
-// Turns the fighting hero to the direction, kept horizontal.
 // The hero's view frame re-based on the camera (after a camera cut).
 void Tarvek_ResetViewFrame(OBJ_tdst_GameObject* hero);
 // The hero's control flag: 0 takes the control from the player, any other
@@ -245,9 +233,6 @@ void Tarvek_SetControlEnabled(OBJ_tdst_GameObject* hero, i32 enabled);
 // out = 1 unless the hero's current action is the one that keeps him from
 // pressing a plate (89).
 void Tarvek_IsPressingAllowed(OBJ_tdst_GameObject* hero, i32* out);
-// out = 1 when the hero lets the camera enter the look view.
-void Tarvek_CanEnterLookView(OBJ_tdst_GameObject* hero, i32* out);
-void Tarvek_TurnToCameraSight(OBJ_tdst_GameObject* hero, i32* out, const MATH_tdst_Vector* direction);
 void Tarvek_FindEdgeInFront(OBJ_tdst_GameObject* hero, float nearDistance, float farDistance, float low, float high,
                             MATH_tdst_Vector* out);
 void Tarvek_fn_SetExpression(OBJ_tdst_GameObject* hero, i32 row, i32 applyNow, float hold);
@@ -348,7 +333,7 @@ void Tarvek_fn_bTakeHealthFromObject(OBJ_tdst_GameObject* hero, i32* out);
 // Behaviour changes: a generic switch, the life upgrade, the turn in place a
 // camera hand-back asks for (1 when the hero stood in ground movement).
 void Tarvek_fn_StartLifeUpgrade(OBJ_tdst_GameObject* hero);
-void Tarvek_fn_bFaceDirection(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction, i32* out);
+void Tarvek_fn_bFaceDirection(OBJ_tdst_GameObject* hero, i32* out, const MATH_tdst_Vector* direction);
 // The stop at an edge of the death sequence (the moving stop's twin without
 // the fall transition).
 void Tarvek_TryStopAtEdge(OBJ_tdst_GameObject* hero, i32* out);
@@ -383,8 +368,6 @@ void Tarvek_ResetTimeEffects(OBJ_tdst_GameObject* hero, i32 keepVolume);
 void Tarvek_EquipWeapon(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* weapon, i32 kind);
 // The kind (0-3) of the weapon the hero holds, as the equipping set it.
 void Tarvek_GetWeaponKind(OBJ_tdst_GameObject* hero, i32* out);
-// Sets the hero's shown flag.
-void Tarvek_SetShown(OBJ_tdst_GameObject* hero, i32 shown);
 // The hero's camera focus point (v_CameraFocusPoint), which the camera
 // takes as the hero point in its special mode; an object without the hero's
 // variables gives the null vector.
@@ -416,8 +399,6 @@ void Tarvek_ProcessGameFlowMessages(OBJ_tdst_GameObject* hero, i32* handled, con
 void Tarvek_SaveStateToFactory(OBJ_tdst_GameObject* hero);
 void Tarvek_Teleport(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position, const MATH_tdst_Vector* sight);
 void Tarvek_LeaveIoControl(OBJ_tdst_GameObject* hero);
-// State 24 of the hero, after a teleport.
-void Tarvek_EnterState24(OBJ_tdst_GameObject* hero);
 void Tarvek_CycleSword(OBJ_tdst_GameObject* hero);
 void Tarvek_FatherHasTypeFlag(OBJ_tdst_GameObject* hero, i32* out);
 // Takes the pad from the player (0) or gives it back (non-zero, the input

@@ -14,7 +14,7 @@
 #include "ai/library/ai_vcr.h"
 #include "models/managers/actor_models/actor_models.h"
 #include "models/runtime/models.h"
-#include "models/companion/selun/selun.h"
+#include "models/camera/camera/camera.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_hang_common.h"
 #include "models/hero/tarvek/tarvek_hero.h"
@@ -41,7 +41,7 @@ constexpr i32 kFatalTrap = 12;
 constexpr float kSpecialHit = 2000.0f;
 
 struct HurtRefs {
-  u32 mark = 0, queue = 0, companion = 0, dispatcher = 0;
+  u32 mark = 0, queue = 0, camera = 0, dispatcher = 0;
   u32 fatalSound = 0, trapSound = 0;
   AI_tdst_Function *linkedMove = nullptr, *fightStance = nullptr, *hurtRecovery = nullptr,
                    *knockDownRecovery = nullptr;
@@ -53,7 +53,7 @@ const HurtRefs& Refs() {
   if (stamp.MustResolve()) {
     r.mark = MOD_ResolveObject(0x33000baau);
     r.queue = MOD_ResolveObject(0x320031fau);
-    r.companion = MOD_ResolveObject(0xcc000403u);
+    r.camera = MOD_ResolveObject(0xcc000403u);
     r.dispatcher = MOD_ResolveObject(0x08002717u);
     r.fatalSound = MOD_ResolveSound(0xf00f0010u);
     r.trapSound = MOD_ResolveSound(0xf00f0011u);
@@ -251,7 +251,7 @@ void FatalTrap(OBJ_tdst_GameObject* hero, Tarvek_tdst_Vars* v, const AI_tdst_Mes
   v->b_Dead = 1;
   v->i_DeathAction = 64;
   v->i_DeathLyingAction = 65;
-  if (m.i_Value != 0) Selun_OnHeroFatalTrap(MOD_Object(r.companion));
+  if (m.i_Value != 0) CAM_Main_PostEvent10(MOD_Object(r.camera));
 }
 
 }  // namespace

@@ -192,6 +192,21 @@ void Tarvek_Teleport(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* position
   Tarvek_fn_TransitionToMovement(hero, 0, -2, 0, 0);
 }
 
+void Tarvek_ResetForRestart(OBJ_tdst_GameObject* hero) {
+  static MOD_tdst_ProcStamp stamp;
+  static u32 restartWorld = 0;
+  if (stamp.MustResolve()) restartWorld = MOD_ResolveObject(0xBB0000DDu);
+  MOD_ProcFrame frame(hero);
+  Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());
+  if (!v) return;
+  if (OBJ_tdst_GameObject* anchor = MOD_Object(restartWorld)) AI_EvalFunc_OBJJoinWorldOf_C(hero, anchor);
+  AI_EvalFunc_OBJDetachFather_C(hero);
+  // Alive again, back in plain movement, his glow layer off.
+  v->b_Dead = 0;
+  Tarvek_fn_TransitionToMovement(hero, 0, -2, 0, 0);
+  Tarvek_fn_SetGlowLayer(hero, 0, 0.0f);
+}
+
 void Tarvek_LeaveIoControl(OBJ_tdst_GameObject* hero) {
   g_refs.Resolve();
   MOD_ProcFrame frame(hero);

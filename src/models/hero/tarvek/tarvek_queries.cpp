@@ -86,11 +86,11 @@ void Answer(OBJ_tdst_GameObject* hero, i32* out, F&& answer) {
 
 }  // namespace
 
-void Tarvek_GetHudQuery(OBJ_tdst_GameObject* hero, i32* out) {
-  Answer(hero, out, [](const Tarvek_tdst_Vars& v) { return v.b_OnSurface53 ? 1 : 0; });
-  if (*out) return;
-  Tarvek_HudZoneQuery(hero, out);
-  *out = *out ? 1 : 0;
+void Tarvek_IsInModeKind(OBJ_tdst_GameObject* hero, i32* out, i32 kind) {
+  Answer(hero, out, [kind](const Tarvek_tdst_Vars& v) {
+    if (!v.b_InputEnabled) return 0;
+    return (kind == 5 ? v.i_QueuedCommand != 0 : v.i_QueuedCommand == kind) ? 1 : 0;
+  });
 }
 
 void Tarvek_GetSpecialPoint(OBJ_tdst_GameObject* hero, MATH_tdst_Vector* out) {

@@ -307,7 +307,7 @@ void Tarvek_fn_StartLifeUpgrade(OBJ_tdst_GameObject* hero) {
   AI_EvalFunc_AITrackChange_C(2, r.upgrade);
 }
 
-void Tarvek_fn_bFaceDirection(OBJ_tdst_GameObject* hero, const MATH_tdst_Vector* direction, i32* out) {
+void Tarvek_fn_bFaceDirection(OBJ_tdst_GameObject* hero, i32* out, const MATH_tdst_Vector* direction) {
   MOD_ProcFrame frame(hero);
   *out = 0;
   Tarvek_tdst_Vars* v = Tarvek_Vars(frame.Instance());

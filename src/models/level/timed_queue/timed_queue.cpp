@@ -210,7 +210,7 @@ void HandleRequest(OBJ_tdst_GameObject* self, TimedQueue_tdst_Vars* v, const AI_
       AI_EvalFunc_OBJResume_C(hero);
       if (m.i_Value != -1) AI_EvalFunc_OBJSetWorld_C(hero, static_cast<u32>(m.i_Value));
       AI_EvalFunc_DYNSetFlags_C(hero, 0, 0x40000);
-      Tarvek_EnterState24(hero);
+      Tarvek_fn_StartLifeUpgrade(hero);
       return;
     }
     default:

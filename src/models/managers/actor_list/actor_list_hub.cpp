@@ -204,7 +204,7 @@ void ActorList_RemoveActor(OBJ_tdst_GameObject* list, i32 type, OBJ_tdst_GameObj
   MOD_ProcFrame frame(list);
   OBJ_tdst_GameObject* a = Resolve(actor);
   if (OBJ_tdst_GameObject* hero = MOD_Object(References().hero)) Tarvek_OnActorRemoved(hero, a);
-  if (OBJ_tdst_GameObject* special = AI_EvalFunc_AIGetActorSlot_C(1)) Selun_OnActorRemoved(special, a);
+  if (OBJ_tdst_GameObject* special = AI_EvalFunc_AIGetActorSlot_C(1)) Selun_ForgetLinkedActor(special, a);
   Hub h = HubOf(frame);
   if (!h.ok()) return;
   if (type == 1 || type == 2) {

@@ -22,6 +22,7 @@
 #include "models/enemies/sand_bird/sand_bird.h"
 #include "models/enemies/projectile/projectile.h"
 #include "models/enemies/sand_man/sand_man.h"
+#include "models/companion/selun/selun.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_vars.h"
 #include "models/enemies/vizier/vizier_queries.h"
@@ -332,7 +333,7 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
   *out = 0;
   if (!a) AIC_ReportError(kInvalidActor, a);
   if (Runs(a, kHero)) return Tarvek_GetActionRating(a, out);
-  if (Runs(a, kAllied)) return Allied_GetActionRating(a, out);
+  if (Runs(a, kAllied)) return Selun_GetActionRating(a, out);
   if (Runs(a, kFirstEnemy)) return SandMan_fn_GetInteractionState(a, out);
   for (Model m : {kSecondEnemy, kVizier, kPassive, kQuietB, kQuietA})
     if (Runs(a, m)) return;

@@ -53,7 +53,6 @@ void ActorModels_GetActionFromHero(OBJ_tdst_GameObject* object, i32* out, OBJ_td
 void ActorModels_GetAttackOwner(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject** out, OBJ_tdst_GameObject* attacker);
 
 // The actor models' own answering procedures (on the actor itself).
-void Allied_GetActionRating(OBJ_tdst_GameObject* actor, i32* out);
 void FirstEnemy_HandleMessage(OBJ_tdst_GameObject* enemy, const AI_tdst_Message* message, i32* out);
 // The interaction answers of the third enemy and the two vizier models: the state the hero reads, and whether the model takes the
 // hero's interaction of the kind (0 refuses).

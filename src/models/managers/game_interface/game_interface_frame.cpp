@@ -115,7 +115,7 @@ int GameInterfaceManager_fn_Update() {
   if (lifeB > v.I(kLifeB)) GameInterfaceManager_PlayFeedback(self, 0);
   if (lifeB != v.I(kLifeB)) flag = true;
   i32 query = 0;
-  Tarvek_GetHudQuery(MOD_Object(GIM_Refs().hero), &query);
+  Tarvek_fn_bCheckFacingMechanism(MOD_Object(GIM_Refs().hero), &query);
   if (query) ShowFor(v, 2.0f);
   // The hero's HUD flag: the show animations replayed, or every element
   // hidden.

@@ -23,7 +23,7 @@
 #include "engine/text/text.h"
 #include "menu/igm/igm_manager.h"
 #include "models/runtime/call_log.h"
-#include "models/camera/camera_manager/camera_manager.h"
+#include "models/camera/camera/camera.h"
 #include "models/managers/global/global.h"
 #include "models/managers/menus/menus.h"
 #include "models/managers/menus/page_builder.h"
@@ -273,7 +273,7 @@ void Command(OBJ_tdst_GameObject* self, u8* v, const AI_tdst_Message& m) {
       Menus_PackGameOptions(Menu());
       break;
     case 2002:
-      CAM_Manager_SetInsertFrequency(MOD_Object(R().cameraManager), value);
+      CAM_Main_SetActionShotLevel(MOD_Object(R().cameraManager), value);
       Menus_PackGameOptions(Menu());
       break;
     case 2003: Global_SetGameStateInt(216, value != 0); break;

@@ -10,7 +10,7 @@
 #include "ai/library/ai_time.h"
 #include "ai/library/ai_video.h"
 #include "engine/text/text.h"
-#include "models/camera/camera_manager/camera_manager.h"
+#include "models/camera/camera/camera.h"
 #include "models/managers/global/global.h"
 #include "models/managers/menus/menus.h"
 #include "models/managers/menus/menus_refs.h"
@@ -65,7 +65,7 @@ void ItemCommand(OBJ_tdst_GameObject* menu, MenusView& v, i32 command) {
       else
         AI_EvalFunc_SNDPlay_C(menu, 2, r.stepSound);
       Menus_SetGameState(kGsCameraLevel, level);
-      CAM_Manager_SetInsertFrequency(MOD_Object(r.cameraManager), level);
+      CAM_Main_SetActionShotLevel(MOD_Object(r.cameraManager), level);
       Menus_ShowCameraOptions(menu);
       break;
     }
@@ -197,7 +197,7 @@ void Command(OBJ_tdst_GameObject* menu, MenusView& v, const AI_tdst_Message& m) 
       Menus_PackGameOptions(menu);
       break;
     case 2002:
-      CAM_Manager_SetInsertFrequency(MOD_Object(r.cameraManager), m.i_Value);
+      CAM_Main_SetActionShotLevel(MOD_Object(r.cameraManager), m.i_Value);
       Menus_PackGameOptions(menu);
       break;
     case 2003: Menus_SetGameState(216, m.i_Value != 0); break;

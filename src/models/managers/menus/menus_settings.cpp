@@ -7,7 +7,7 @@
 #include "ai/library/ai_mnu.h"
 #include "ai/library/ai_sav.h"
 #include "engine/text/text.h"
-#include "models/camera/camera_manager/camera_manager.h"
+#include "models/camera/camera/camera.h"
 #include "models/managers/menus/menus.h"
 #include "models/managers/menus/menus_refs.h"
 #include "models/managers/menus/page_builder.h"
@@ -95,7 +95,7 @@ void Menus_UnpackGameOptions(OBJ_tdst_GameObject* menu) {
   const u32 word = Word();
   Menus_SetGameState(kGsFirstOption, static_cast<i32>(word & 4));
   Menus_SetGameState(kGsSecondOption, static_cast<i32>(word & 8));
-  CAM_Manager_SetInsertFrequency(MOD_Object(Menus_Refs().cameraManager), static_cast<i32>(word & 3));
+  CAM_Main_SetActionShotLevel(MOD_Object(Menus_Refs().cameraManager), static_cast<i32>(word & 3));
 }
 
 void Menus_ShowCameraOptions(OBJ_tdst_GameObject* menu) {

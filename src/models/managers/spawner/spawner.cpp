@@ -16,6 +16,7 @@
 #include "models/managers/actor_models/actor_models.h"
 #include "models/managers/global/global.h"
 #include "models/runtime/call_log.h"
+#include "models/camera/camera/camera.h"
 #include "models/camera/cinematic/cinematic.h"
 #include "models/enemies/sand_bird/sand_bird.h"
 #include "models/enemies/sand_man/sand_man_control.h"
@@ -223,7 +224,7 @@ void ProgressToParent(const Sp& s) {
 
 void CameraRelease(const Sp& s) {
   if (s.Int(SPAWNER_C_CameraRelease))
-    if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) Camera_ReleaseHero(view);
+    if (OBJ_tdst_GameObject* view = MOD_Object(References().view)) CAM_Main_PostEvent8(view);
 }
 
 void NotifyListeners(const Sp& s) {

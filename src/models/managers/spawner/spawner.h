@@ -109,7 +109,6 @@ void Spawner_RestoreProgress(OBJ_tdst_GameObject* spawner);
 void Actor_ClearLinkFlag(OBJ_tdst_GameObject* object);
 
 // Procedures of other models the spawner and the arena manager call.
-void Camera_ReleaseHero(OBJ_tdst_GameObject* camera);
 void SecondEnemy_Release(OBJ_tdst_GameObject* enemy);
 // The release of one of the spawner's creatures: it leaves the spawner's
 // list of generated actors; a bird forgets the spawner and falls when it
