@@ -484,8 +484,10 @@ TEST_F(AiRunLoop, VariableSequencesGiveWhatTheirNodesGive) {
         // Full run; a stack with room for one value only once the first is
         // pushed; budgets that end before, inside and right at the end of
         // the sequence.
-        for (const auto& [level, nodes] : {std::pair{0, 100}, std::pair{AI_C_StackSlots - 2, 100},
-                                          std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3}, std::pair{0, 4}}) {
+        for (const auto& limits : {std::pair{0, 100}, std::pair{AI_C_StackSlots - 2, 100},
+                                   std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3}, std::pair{0, 4}}) {
+          // Plain names: a lambda may not capture a structured binding here.
+          const int level = limits.first, nodes = limits.second;
           SCOPED_TRACE(testing::Message() << "tail " << tail.back() << " left " << l.row << ":" << l.word
                                           << " right " << r.row << ":" << r.word << " level " << level
                                           << " budget " << nodes);
