@@ -123,6 +123,36 @@ class DemoMainMenu : public demotest::DemoInterfaceRun {
     menu_ = Keyed(tools::kDemoInterface);
   }
 
+  // Quit to the main menu from the game: its main page up; the main menu.
+  OBJ_tdst_GameObject* QuitToMainMenu() {
+    Send(menu_, 0, 0);
+    OBJ_tdst_GameObject* main = nullptr;
+    EXPECT_TRUE(FramesUntil(240, [&] {
+      main = Keyed(tools::kDemoMainMenu);
+      return static_cast<u32>(State(296)) == tools::kDemoMainMenuList && InContainer(main);
+    }));
+    EXPECT_TRUE(FramesUntil(120, [&] {
+      IGM_Page* top = IGM_gp_Manager->GetTopPage();
+      const i32 page = main ? MOD_GetInt(main->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(),
+                                         mainmenu::kMainPage)
+                            : -1;
+      return top && page >= 0 && top == IGM_gp_Manager->GetPage(page);
+    }));
+    return main;
+  }
+  // NEW GAME on the main menu (the front end's report to the page's owner):
+  // the first room loads again with the hero in it, no page over it.
+  void NewGame(OBJ_tdst_GameObject* main) {
+    Send(main, 999, 0);
+    ASSERT_TRUE(FramesUntil(600, [&] {
+      return static_cast<u32>(State(296)) == tools::kDemoWorldList && InContainer(Keyed(tools::kDemoTarvek)) &&
+             !InContainer(Keyed(tools::kDemoMainMenu));
+    }));
+    ASSERT_TRUE(FramesUntil(120, [] { return IGM_gp_Manager->GetTopPage() == nullptr; }));
+    hero_ = Keyed(tools::kDemoTarvek);
+    menu_ = Keyed(tools::kDemoInterface);
+  }
+
   std::string cwd_;
 };
 
@@ -179,6 +209,47 @@ TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
   EXPECT_EQ(State(0), tools::kDemoCheckpointId);
   EXPECT_LT(Distance(Position(hero_), tools::kDemoCheckpointSpotAt), 0.05f);
   EXPECT_FALSE(InContainer(Keyed(tools::kDemoMainMenu)));
+}
+
+// Start, quit to the main menu, start again, quit again, load: each new game
+// from the main menu puts the player in the first room, and a load after
+// them still finds the save.
+TEST_F(DemoMainMenu, NewGameFromTheMainMenuStartsTheFirstRoomAgainAndAgain) {
+  Start();
+  ASSERT_NE(menu_, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SaveAtTheCheckpoint());
+  PCMenuManager frontEnd;
+  PCMenuManager* const saved = PCMenu_gp_Manager;
+  PCMenu_gp_Manager = &frontEnd;
+  struct Put {
+    PCMenuManager* saved;
+    ~Put() { PCMenu_gp_Manager = saved; }
+  } put{saved};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    OBJ_tdst_GameObject* main = QuitToMainMenu();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(NewGame(main));
+    // A new game: the hero where the room starts him, not at the checkpoint.
+    EXPECT_GT(Distance(Position(hero_), tools::kDemoCheckpointSpotAt), 0.25f);
+    // The hero moves under the pad: the game runs, not a black pause.
+    const MATH_tdst_Vector before = Position(hero_);
+    Forward(1.0f);
+    Frames(30);
+    Forward(0.0f);
+    const MATH_tdst_Vector after = Position(hero_);
+    EXPECT_GT(std::fabs(after.x - before.x) + std::fabs(after.y - before.y), 0.5f);
+  }
+  OBJ_tdst_GameObject* main = QuitToMainMenu();
+  ASSERT_NE(main, nullptr);
+  PCHD_BuildSaveList();
+  PCHD_ClearLastResults();
+  Send(main, 21, 0);
+  ASSERT_TRUE(FramesUntil(600, [&] {
+    return static_cast<u32>(State(296)) == tools::kDemoWorldList && State(164) == 1 &&
+           InContainer(Keyed(tools::kDemoTarvek));
+  }));
+  EXPECT_LT(Distance(Position(Keyed(tools::kDemoTarvek)), tools::kDemoCheckpointSpotAt), 0.05f);
 }
 
 }  // namespace

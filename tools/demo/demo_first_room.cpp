@@ -723,7 +723,7 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   // there).
   objects.push_back(kDemoInterface);
   for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
-  AddDemoMainMenu(b, kDemoMenuTextList);
+  AddDemoMainMenu(b, kDemoMenuTextList, kDemoWorldList);
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));

@@ -9,6 +9,7 @@
 #include "demo/demo_interface.h"
 #include "demo/demo_builders.h"
 #include "gao/gao_writer.h"
+#include "models/managers/game_state/game_state.h"
 #include "models/managers/main_menu/main_menu.h"
 #include "world/world_writer.h"
 
@@ -20,6 +21,35 @@ u32 Word(float f) {
   u32 w;
   std::memcpy(&w, &f, 4);
   return w;
+}
+
+// The new game's start: the forwarder and the map change object.
+void AddStartFiles(std::vector<std::pair<u32, std::vector<u8>>>* files, u32 firstRoomList) {
+  // Each frame: a message 110 taken from its box sends the map change
+  // object its order.
+  demobuild::ScriptFiles(files, kDemoMainMenuStartInstance, kDemoMainMenuStartModel, kDemoMainMenuStartVars,
+                         kDemoMainMenuStartScript,
+                         "const int 110\nfunc 8055\nfield 516\nconst int 110\nkw 2209\nkw 2304 done\n"
+                         "const object " + std::to_string(kDemoMainMenuMapChange) +
+                             "\nkw 2054\nconst int 2\nconst int 206\nfunc 8054\n"
+                             "done:\nend\n");
+  gaotool::Gao start;
+  start.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
+  start.name = "NewGameStart";
+  start.status = kDemoInterfaceStatus;
+  start.aiKey = kDemoMainMenuStartInstance;
+  files->push_back({kDemoMainMenuStart, gaotool::WriteGao(start)});
+  DemoAddModel(files, {GAMESTATE_C_KeyZoneMessages, GAMESTATE_C_KeyZoneWatch, GAMESTATE_C_KeyZoneInit},
+               aitool::ModelLayout(IO_gst_MapChangeZoneModel,
+                                   {{"mi_Active", {0}}, {"mi_Map", {firstRoomList}}, {"mi_Entry", {0xFFFFFFFFu}}}),
+               {{0, GAMESTATE_C_KeyZoneMessages}}, kDemoMainMenuMapChangeModel, kDemoMainMenuMapChangeVars,
+               kDemoMainMenuMapChangeInstance);
+  gaotool::Gao change;
+  change.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;
+  change.name = "NewGameMap";
+  change.status = kDemoInterfaceStatus;
+  change.aiKey = kDemoMainMenuMapChangeInstance;
+  files->push_back({kDemoMainMenuMapChange, gaotool::WriteGao(change)});
 }
 
 
@@ -36,6 +66,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoMainMenuFiles() {
   for (const char* page : {"i_MainPage", "i_LoadPage", "i_VideoPage", "i_TitlePage", "i_BonusPage", "i_ExtrasPage",
                            "i_VideoListPage", "i_MapPage", "i_LoadItem"})
     initial[page] = {none};
+  initial["o_StartA"] = {kDemoMainMenuStart};
   DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), aitool::ModelLayout(MAINMENU_gst_Model, initial),
                {{2, MAINMENU_C_Pages}}, kDemoMainMenuModel, kDemoMainMenuVars, kDemoMainMenuInstance,
                {{MAINMENU_C_Init, MAINMENU_C_LoadPages}});
@@ -49,9 +80,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoMainMenuFiles() {
   return files;
 }
 
-void AddDemoMainMenu(bigtool::BigFileBuilder& b, u32 textList) {
+void AddDemoMainMenu(bigtool::BigFileBuilder& b, u32 textList, u32 firstRoomList) {
   b.AddFile(kDemoMainMenuList, worldtool::WorldList({worldtool::World(kDemoMainMenuWorld)}));
-  const std::vector<u32> objects = {kDemoGlobal, kDemoInterface, kDemoMainMenu};
+  const std::vector<u32> objects = {kDemoGlobal, kDemoInterface, kDemoMainMenuMapChange, kDemoMainMenuStart,
+                                    kDemoMainMenu};
   worldtool::WowFile w;
   w.objectCount = static_cast<u32>(objects.size());
   w.name = "MainMenu";
@@ -60,6 +92,9 @@ void AddDemoMainMenu(bigtool::BigFileBuilder& b, u32 textList) {
   b.AddFile(kDemoMainMenuWorld, worldtool::Wow(w));
   b.AddFile(kDemoMainMenuWorldObjects, worldtool::KeyList(objects));
   for (auto& [key, bytes] : DemoMainMenuFiles()) b.AddFile(key, std::move(bytes));
+  std::vector<std::pair<u32, std::vector<u8>>> start;
+  AddStartFiles(&start, firstRoomList);
+  for (auto& [key, bytes] : start) b.AddFile(key, std::move(bytes));
 }
 
 }  // namespace tools
