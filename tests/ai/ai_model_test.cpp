@@ -1,6 +1,6 @@
 // The library services of the compiled enemy models: bit fields, value
 // search, the forces word, graphic sharing between visuals and the error
-// report seen through the pending-call listener.
+// reports seen in the game's log and through the pending-call listener.
 #include <gtest/gtest.h>
 
 #include "ai/library/ai_dyn.h"
@@ -9,6 +9,7 @@
 #include "ai_pending_calls.h"
 #include "collision/dyn/dyn.h"
 #include "gfx/gro/gro.h"
+#include "models/runtime/models.h"
 
 namespace ai_model_test {
 
@@ -40,15 +41,28 @@ TEST(AiModel, ArrayFindValue) {
   EXPECT_EQ(AI_ArrayFindValue(nullptr, 3, 5), -1);
 }
 
-TEST(AiModel, TheErrorReportReachesTheListenerOnly) {
-  AI_ModelErrorReport("no listener: nothing");
-  PendingCalls calls;
-  AI_ModelErrorReport("AI Error: Invalid Bone", 3, 4.0);
-  AI_ModelErrorReport(nullptr);
-  EXPECT_EQ(calls.calls, (std::vector<std::string>{"AI_ModelErrorReport AI Error: Invalid Bone", "AI_ModelErrorReport "}));
-}
-
 class AiModelObjects : public AiCall {};
+
+// Both report routines of the models write an error line to the game's log,
+// with a listener or without; the listener sees each routine's own line.
+TEST_F(AiModelObjects, TheErrorReportsReachTheLogAndTheListener) {
+  AI_ModelErrorReport("no listener: logged");
+  AIC_ReportError("the other routine, no listener");
+  {
+    PendingCalls calls;
+    AI_ModelErrorReport("AI Error: Invalid Bone", 3, 4.0);
+    AI_ModelErrorReport(nullptr);
+    AIC_ReportError("Were busting the array");
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"AI_ModelErrorReport AI Error: Invalid Bone",
+                                                     "AI_ModelErrorReport ", "AIC_ReportError Were busting the array"}));
+  }
+  EXPECT_EQ(Log().substr(Log().find("[Error]")),
+            "[Error] AI_ModelErrorReport() - no listener: logged\n"
+            "[Error] AI_ModelErrorReport() - the other routine, no listener\n"
+            "[Error] AI_ModelErrorReport() - AI Error: Invalid Bone\n"
+            "[Error] AI_ModelErrorReport() - \n"
+            "[Error] AI_ModelErrorReport() - Were busting the array\n");
+}
 
 TEST_F(AiModelObjects, TheForcesWordNeedsAForcesRecord) {
   constexpr u32 kDyn = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Dyna;

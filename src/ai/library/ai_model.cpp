@@ -2,13 +2,19 @@
 
 #include <cstdarg>
 
+#include "base/log/log.h"
 #include "collision/dyn/dyn.h"
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
 #include "platform/crt.h"
 #include "platform/pending_trace.h"
 
+void AI_ModelErrorLog(const char* text) {
+  LOG_Printf("[Error] AI_ModelErrorReport() - %s\n", text ? text : "");
+}
+
 void AI_ModelErrorReport(const char* text, ...) {
+  AI_ModelErrorLog(text);
   if (!PLAT_gpfn_PendingListener) return;
   char line[320];
   plat::Format(line, sizeof(line), "AI_ModelErrorReport %s", text ? text : "");

@@ -9,15 +9,18 @@
 struct OBJ_tdst_GameObject;
 
 // The compiled models' error report (a text, or the running function's
-// name, and any further arguments). It has no effect in the game; the text
-// is handed to the pending-call listener as "AI_ModelErrorReport <text>",
-// so that tests can read what a model reported.
+// name, and any further arguments). The text goes to the game's log as an
+// error line ("[Error] AI_ModelErrorReport() - <text>"), and to the
+// pending-call listener as "AI_ModelErrorReport <text>", so that tests can
+// read what a model reported.
 void AI_ModelErrorReport(const char* text, ...);
 // A library service whose calls a model's test asserts (which one, in which
 // order, with which arguments) reports itself on entry as one line, in the
 // form of the models' call log (objects as words with %u, ints with %d,
 // floats with %.9g); nothing without a listener. Never an answer.
 void AI_LogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The log line alone, for the models' other report routine.
+void AI_ModelErrorLog(const char* text);
 
 // The width-bit field of the word from bit shift (shift masked to 5 bits;
 // width 0 gives 0, 32 or more the whole shifted word).

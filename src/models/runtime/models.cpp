@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/library/ai_model.h"
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_stack.h"
 #include "ai/library/ai_control.h"
@@ -420,9 +421,13 @@ int MOD_Return() {
 // ---------------------------------------------------------------------------
 // Shared routines
 
-void AIC_ReportError(const char* text) { MOD_LogCall("AIC_ReportError %s", text ? text : ""); }
+void AIC_ReportError(const char* text) {
+  AI_ModelErrorLog(text);
+  MOD_LogCall("AIC_ReportError %s", text ? text : "");
+}
 
 void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about) {
+  AI_ModelErrorLog(text);
   MOD_LogCall("AIC_ReportError %s %u", text ? text : "", plat::PtrToWord(about));
 }
 

@@ -404,9 +404,9 @@ inline void MOD_Report(A&&... args) {
 // ---------------------------------------------------------------------------
 // Shared routines of the compiled models.
 
-// The models' diagnostic sink: no effect in the game. The text (and the
-// object it names, as a 32-bit word) goes to the call log, where tests read
-// it.
+// The models' diagnostic sink: the text goes to the game's log as the
+// model error report's does, and (with the object it names, as a 32-bit
+// word) to the call log, where tests read it.
 void AIC_ReportError(const char* text);
 void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about);
 // Sends the target (codes 1 and 2 stand for the actors) a cleared message
