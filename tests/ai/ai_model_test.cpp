@@ -64,6 +64,18 @@ TEST_F(AiModelObjects, TheErrorReportsReachTheLogAndTheListener) {
             "[Error] AI_ModelErrorReport() - Were busting the array\n");
 }
 
+// The compiled models' reference caches name the objects, functions and
+// models of every level: a key this bigfile lacks is null without an error
+// line, where a script's own constant naming it has one.
+TEST_F(AiModelObjects, AModelsReferenceToAKeyTheBigfileLacksIsNullWithoutAnErrorLine) {
+  EXPECT_EQ(MOD_ResolveObject(0xFFFFFFF0u), 0u);
+  EXPECT_EQ(MOD_ResolveFunction(0xFFFFFFF0u), nullptr);
+  EXPECT_EQ(MOD_ResolveModel(0xFFFFFFF0u), nullptr);
+  EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
+  EXPECT_EQ(AI_ResolveRef(AI_C_Type_GameObject, 0xFFFFFFF0u), 0u);
+  EXPECT_NE(Log().find("key fffffff0 of type 40 is not in the bigfile"), std::string::npos) << Log();
+}
+
 TEST_F(AiModelObjects, TheForcesWordNeedsAForcesRecord) {
   constexpr u32 kDyn = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Dyna;
   OBJ_tdst_GameObject* o = Object(kDyn);

@@ -62,6 +62,11 @@ void AI_InterpretNodes(AI_tdst_Node* first);
 // The word a file key of the given type resolves to (a loaded object, an
 // actor code, a sound handle, the key itself when the bigfile lacks it).
 u32 AI_ResolveRef(i32 type, u32 key);
+// The same for the compiled models' reference caches, which name objects,
+// functions and models of every level: a key the bigfile lacks gives 0
+// without an error line (one that names a record of another kind still
+// has its line).
+u32 AI_ResolveModelRef(i32 type, u32 key);
 u32 AI_ResolveIfKeyType(i32 type, u32 value);
 // A function, model or object value as a record: the record when the word
 // names a live one of that kind, otherwise null (with an error line; 0 is

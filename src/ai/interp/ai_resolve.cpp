@@ -9,7 +9,9 @@
 #include "platform/p32.h"
 #include "sound/sndi/sndi.h"
 
-u32 AI_ResolveRef(i32 type, u32 key) {
+namespace {
+
+u32 Resolve(i32 type, u32 key, bool reportMissing) {
   if (key == 0) return 0;
   if (type == AI_C_Type_GameObject && (key == 1 || key == 2)) return key;
   if (type == AI_C_Type_SoundEvent) {
@@ -26,7 +28,7 @@ u32 AI_ResolveRef(i32 type, u32 key) {
   const bool checked = type == AI_C_Type_Function || type == AI_C_Type_Model || type == AI_C_Type_GameObject;
   if (position == 0xFFFFFFFFu || position == key) {
     if (!checked) return key;
-    LOG_Printf("[Error] AI_ResolveRef() - key %08x of type %d is not in the bigfile\n", key, type);
+    if (reportMissing) LOG_Printf("[Error] AI_ResolveRef() - key %08x of type %d is not in the bigfile\n", key, type);
     return 0;
   }
   void* at = LOA_PosToAddress(position);
@@ -43,6 +45,11 @@ u32 AI_ResolveRef(i32 type, u32 key) {
   }
   return plat::PtrToWord(at);
 }
+
+}  // namespace
+
+u32 AI_ResolveRef(i32 type, u32 key) { return Resolve(type, key, true); }
+u32 AI_ResolveModelRef(i32 type, u32 key) { return Resolve(type, key, false); }
 
 namespace {
 

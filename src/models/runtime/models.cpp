@@ -62,12 +62,12 @@ bool MOD_RoutineMustResolve() {
   return true;
 }
 
-u32 MOD_ResolveObject(u32 key) { return AI_ResolveRef(AI_C_Type_GameObject, key); }
+u32 MOD_ResolveObject(u32 key) { return AI_ResolveModelRef(AI_C_Type_GameObject, key); }
 AI_tdst_Function* MOD_ResolveFunction(u32 key) {
-  return plat::WordToPtr<AI_tdst_Function>(AI_ResolveRef(AI_C_Type_Function, key));
+  return plat::WordToPtr<AI_tdst_Function>(AI_ResolveModelRef(AI_C_Type_Function, key));
 }
 AI_tdst_Model* MOD_ResolveModel(u32 key) {
-  return plat::WordToPtr<AI_tdst_Model>(AI_ResolveRef(AI_C_Type_Model, key));
+  return plat::WordToPtr<AI_tdst_Model>(AI_ResolveModelRef(AI_C_Type_Model, key));
 }
 u32 MOD_ResolveSound(u32 key) { return AI_ResolveRef(AI_C_Type_SoundEvent, key); }
 
