@@ -13,6 +13,7 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_sav.h"
 #include "app/app.h"
+#include "base/log/log.h"
 #include "demo/demo_checkpoint.h"
 #include "demo/demo_global.h"
 #include "demo/demo_main_menu.h"
@@ -250,6 +251,87 @@ TEST_F(DemoMainMenu, NewGameFromTheMainMenuStartsTheFirstRoomAgainAndAgain) {
            InContainer(Keyed(tools::kDemoTarvek));
   }));
   EXPECT_LT(Distance(Position(Keyed(tools::kDemoTarvek)), tools::kDemoCheckpointSpotAt), 0.05f);
+}
+
+// A minute of play as a player meets the demo, the game's log open: walk,
+// roll and leap by the block, turn the view with the second stick, pause
+// and resume, save at the checkpoint, quit to the main menu, a new game,
+// quit again and load the save. No line of the floods a player's log kept
+// every frame or at every new game: the attack-slot layout asked for more
+// slots than it holds, the camera walking past the registry's enemies, the
+// models' references to other levels' keys.
+TEST_F(DemoMainMenu, AMinuteOfPlayLeavesNoFloodOfErrorLinesInTheLog) {
+  LOG_Open();
+  struct Close {
+    ~Close() { LOG_Close(); }
+  } close;
+  PCMenuManager frontEnd;
+  PCMenuManager* const saved = PCMenu_gp_Manager;
+  PCMenu_gp_Manager = &frontEnd;
+  struct Put {
+    PCMenuManager* saved;
+    ~Put() { PCMenu_gp_Manager = saved; }
+  } put{saved};
+  Start();
+  ASSERT_NE(hero_, nullptr);
+  // Walk, then the buttons one by one while walking and standing (jump,
+  // roll, attack, ...), then turn the view.
+  Forward(1.0f);
+  Frames(90);
+  for (u8 button = 0; button < tools::kDemoPadButtons; ++button) {
+    input_.JoyButton(pad_, button, true);
+    Frames(4);
+    input_.JoyButton(pad_, button, false);
+    Frames(40);
+  }
+  Forward(-1.0f);
+  Frames(90);
+  Forward(0.0f);
+  for (i32 turn = 0; turn < 4; ++turn) {
+    input_.JoyAxis(pad_, 2, turn % 2 ? -32767 : 32767);
+    Frames(60);
+  }
+  input_.JoyAxis(pad_, 2, 0);
+  // Pause and resume.
+  input_.JoyButton(pad_, tools::kDemoPadPause, true);
+  Frames(2);
+  input_.JoyButton(pad_, tools::kDemoPadPause, false);
+  Frames(60);
+  input_.JoyButton(pad_, tools::kDemoPadPause, true);
+  Frames(2);
+  input_.JoyButton(pad_, tools::kDemoPadPause, false);
+  Frames(60);
+  ASSERT_NO_FATAL_FAILURE(SaveAtTheCheckpoint());
+  OBJ_tdst_GameObject* main = QuitToMainMenu();
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(NewGame(main));
+  Forward(1.0f);
+  Frames(120);
+  Forward(0.0f);
+  main = QuitToMainMenu();
+  ASSERT_NE(main, nullptr);
+  PCHD_BuildSaveList();
+  PCHD_ClearLastResults();
+  Send(main, 21, 0);
+  ASSERT_TRUE(FramesUntil(600, [&] {
+    return static_cast<u32>(State(296)) == tools::kDemoWorldList && State(164) == 1 &&
+           InContainer(Keyed(tools::kDemoTarvek));
+  }));
+  Frames(300);
+  LOG_Close();
+  const std::string log = test::ReadFile(dir_ / "JIX.LOG");
+  const auto lines = [&](const std::string& text) {
+    i32 n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(lines("Were busting the array"), 0);
+  EXPECT_EQ(lines("of type 42 is not in the bigfile"), 0);
+  EXPECT_EQ(lines("of type 39 is not in the bigfile"), 0);
+  // An enemy leaving its world while the map changes may be seen once as
+  // it goes, never frame after frame.
+  EXPECT_LT(lines("enemy list not valid"), 5);
+  EXPECT_GT(frames_, 1500);
 }
 
 }  // namespace

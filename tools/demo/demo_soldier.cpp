@@ -210,7 +210,7 @@ void ManagerFiles(Files* files) {
   // grid round the target.
   std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(
       MATRIXLAYOUT_gst_Model,
-      {{"i_SlotCount", {5}},
+      {{"i_SlotCount", {4}},
        {"a_BaseRadius", {aitool::FloatWord(2.0f)}},
        {"a_BaseDepth", {aitool::FloatWord(1.0f)}},
        {"a_SlotPoint", std::vector<u32>(std::begin(kDemoSlotPoints), std::end(kDemoSlotPoints))}});

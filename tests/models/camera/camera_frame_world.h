@@ -97,7 +97,7 @@ class CameraFrameWorld : public cammgrtest::CameraManagerWorld {
     Bind(kEnemyListKey, notified_);
     WOR_gi_LoadCounter = FreshLoadCounter();
     u8* vars = OtherVars(notified_);
-    MOD_SetInt(vars, 224, count == kCountOfEnemies ? static_cast<i32>(enemies.size()) : count);
+    MOD_SetInt(vars, 228, count == kCountOfEnemies ? static_cast<i32>(enemies.size()) : count);
     MOD_SetInt(vars, 860, rows);
     for (i32 i = 0; i < 2 * rows; ++i) MOD_SetInt(vars, 864 + 4 * static_cast<u32>(i), 0);
     for (size_t i = 0; i < enemies.size(); ++i)

@@ -16,9 +16,12 @@ using namespace camshared;
 namespace {
 
 constexpr i32 kSourceZone = 0, kSourceCombat = 1;
-// The enemy list: its count and its two-dimensional table (enemies in
-// column 1).
-constexpr u32 kEnemyCountAt = 224, kEnemyTableAt = 856;
+// The enemy list (the actor registry): the enemies' count and its
+// two-dimensional table (enemies in column 1). The count is the enemies'
+// own, element 1 of the registry's per-group counts (byte 228): element 0
+// (byte 224) counts the hero and the companion, and walking that many
+// enemies reported an empty entry every frame while fewer enemies lived.
+constexpr u32 kEnemyCountAt = 228, kEnemyTableAt = 856;
 constexpr float kTargetRange = 6.0f;
 
 // Combat settings: the camera's values in use, the defaults and the zone's.
