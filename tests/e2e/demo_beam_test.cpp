@@ -77,9 +77,10 @@ TEST_F(DemoBeam, TheRedRibbonLiesWhereItsSegmentProjects) {
   EXPECT_TRUE(redNear(m.x, m.y)) << "at " << mx << "," << my;
   EXPECT_TRUE(redNear(a.x + (b.x - a.x) / 4, a.y + (b.y - a.y) / 4));
   EXPECT_TRUE(redNear(b.x + (a.x - b.x) / 4, b.y + (a.y - b.y) / 4));
-  // The sky well above and below it: the clear colour (the ribbon is
-  // 0.16 m wide, about 11 pixels here).
-  for (int dy : {-30, -20, 20, 30})
+  // The sky well above and just below it: the clear colour (the ribbon is
+  // 0.16 m wide, about 11 pixels here; the lit top of the box stands some
+  // 30 pixels below it).
+  for (int dy : {-30, -20, 15})
     for (int dx : {-20, 0, 20}) EXPECT_TRUE(Background(im.At(mx + dx, my + dy))) << dx << "," << dy;
   if (HasFailure()) test::KeepScreenshots(dir_.path(), "DemoBeam");
 }

@@ -40,12 +40,13 @@ using V = MATH_tdst_Vector;
 // and in how many cells.
 constexpr float kHeroBodyHeight = 1.0f;
 // The demo figure's head reaches 1.82 m; its top face is lit violet, its
-// sides stay dark (below this on every channel) where the floor behind him
-// is bright. How many rows the drawn top may stray from the projected middle
+// sides, turned from the sun, take the room's fill: a dim violet (blue the
+// largest channel, between these bounds), never the black of an unlit face
+// nor the bright floor behind him. How many rows the drawn top may stray from the projected middle
 // of the head's top: the camera looks down on him, so that face, 0.26 m
 // deep, spans some 15 rows.
 constexpr float kHeroHeadTop = 1.82f, kRowSlack = 10.0f;
-constexpr int kHeroSide = 60;
+constexpr int kHeroSideMin = 40, kHeroSide = 100;
 constexpr int kCellTolerance = 12, kCellsAllowedOff = 8;
 
 float Flat(V a, V b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -299,7 +300,7 @@ TEST_F(DemoCameraPicture, TheStandingHeroLooksAsInTheReviewedPicture) {
   EXPECT_GE(violet, 20) << "at " << at.x;
 
   // And in the rows where it projects him: his feet below, the top of his
-  // head above, the middle of his body between them, on his dark side.
+  // head above, the middle of his body between them, on his dim side.
   // The violet of that column lies between the top of his head and his
   // feet, and the top of his head falls on it.
   const V feet = Project(view, Position(hero), im.width, im.height);
@@ -315,7 +316,9 @@ TEST_F(DemoCameraPicture, TheStandingHeroLooksAsInTheReviewedPicture) {
     for (int dx = -3; dx <= 3; ++dx) {
       if (!Violet(im.At(static_cast<int>(at.x) + dx, y))) continue;
       if (static_cast<float>(y) < head.y - kRowSlack) ++above;
-      if (static_cast<float>(y) > feet.y) ++below;
+      // His front face, lit by the fill, reaches the floor nearer the
+      // camera than the middle of his feet: a few rows lower.
+      if (static_cast<float>(y) > feet.y + 2 * kRowSlack) ++below;
       if (std::abs(static_cast<float>(y) - head.y) <= kRowSlack) ++nearHead;
     }
   EXPECT_EQ(above, 0) << "violet above the head, projected at row " << head.y;
@@ -324,6 +327,8 @@ TEST_F(DemoCameraPicture, TheStandingHeroLooksAsInTheReviewedPicture) {
   for (int dy = -3; dy <= 3; ++dy) {
     const test::Rgb c = im.At(static_cast<int>(at.x), static_cast<int>(at.y) + dy);
     EXPECT_LT(std::max({c.r, c.g, c.b}), kHeroSide) << "not the hero's side at row " << at.y + static_cast<float>(dy);
+    EXPECT_GE(c.b, kHeroSideMin) << "the hero's side unlit at row " << at.y + static_cast<float>(dy);
+    EXPECT_GT(c.b, std::max(c.r, c.g)) << "not the hero's violet at row " << at.y + static_cast<float>(dy);
   }
   if (HasFailure()) test::KeepScreenshots(dir.path(), "DemoCameraPicture");
 }

@@ -21,6 +21,7 @@
 #include "base/input/input_fixture.h"
 #include "base/loader/loader.h"
 #include "demo/demo_interface.h"
+#include "e2e/input_clock.h"
 #include "effects/gfx/gfx_screen_set.h"
 #include "models/managers/game_interface/game_interface.h"
 #include "demo/demo_tree.h"
@@ -51,6 +52,9 @@ class DemoInterfaceRun : public test::DemoEngine {
     // The interface's clocks (its fades, its actions' delays) follow the
     // frames, as they follow real time in the running game.
     Stopwatch::SetTickSource(+[] { return Ticks(); });
+    // The input host's clock goes on from where the previous test left it
+    // (the input layer keeps a button's hold from one run to the next).
+    host_.now = e2etest::InputHostClock();
     InstallPad();
   }
   void BeforeClose() override {
@@ -89,6 +93,7 @@ class DemoInterfaceRun : public test::DemoEngine {
       Ticks() += static_cast<u64>(kFrame) * zor::Clock::GetInstance()->GetTicksPerMicrosecond();
       ENG_gf_GameTime = static_cast<float>(static_cast<double>(ENG_gll_TimeMicro) * 1e-6);
       ENG_gf_FrameTime = kFrame * 1e-6f;
+      host_.now = e2etest::InputHostClock() += kFrame * 1e-6f;
       INO_Update();
       IGM_gp_Manager->Update();
       ENG_GameStep(nullptr);

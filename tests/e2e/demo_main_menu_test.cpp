@@ -20,6 +20,8 @@
 #include "demo_interface_run.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
+#include "frontend/menu/pc_save_pages.h"
+#include "menu/frontend_menus.h"
 #include "frontend/profile/profile.h"
 #include "models/managers/main_menu/main_menu.h"
 #include "models/managers/save_point/save_point.h"
@@ -230,6 +232,10 @@ TEST_F(DemoMainMenu, NewGameFromTheMainMenuStartsTheFirstRoomAgainAndAgain) {
     SCOPED_TRACE(round);
     OBJ_tdst_GameObject* main = QuitToMainMenu();
     ASSERT_NE(main, nullptr);
+    // The load page's rows are named by the save points' captions, which
+    // the main-menu world's texts hold.
+    const MNU_CString caption = PCMenu_SaveCaption(1);
+    EXPECT_EQ(std::string(caption.begin(), caption.end()), menutool::SavePointCaption(1));
     ASSERT_NO_FATAL_FAILURE(NewGame(main));
     // A new game: the hero where the room starts him, not at the checkpoint.
     EXPECT_GT(Distance(Position(hero_), tools::kDemoCheckpointSpotAt), 0.25f);

@@ -3,6 +3,7 @@
 // rig's script asks for action 1 and the rig blends into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/vcr/vcr.h"
 #include "engine/world/world_manage.h"
 #include "gfx/gdi/gdi.h"
+#include "gfx/light/light.h"
 
 namespace demo_world_test {
 
@@ -196,6 +198,42 @@ TEST_F(DemoWorld, TheEyesScriptMakesARedBeamAcrossTheSky) {
     if (beams) break;
   }
   EXPECT_EQ(beams, 1);
+}
+
+// Under the game's camera, which turns round the hero, the room keeps what a
+// shipped level would: no beam hangs in it (the fixed eye's alone), the
+// caption on the screen is drawn whichever way the view turns, and two
+// fill lights from opposite corners reach the faces turned from the sun.
+TEST_F(DemoWorld, UnderTheGamesCameraTheRoomHasNoBeamAKeptCaptionAndAFill) {
+  WOR_tdst_World* w = Start(false);
+  ASSERT_NE(w, nullptr);
+  Frame();
+  for (WOR_tdst_World* world : {w, WOR_gpst_ContainerWorld, WOR_gpst_CurrentWorld}) {
+    if (!world) continue;
+    for (GFX_tdst_Effect* e = world->pst_GFXList; e; e = e->pst_Next) EXPECT_NE(e->c_Type, 1);
+  }
+  OBJ_tdst_GameObject* caption = Keyed(tools::kDemoCaption);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_TRUE(caption->ul_StatusFlags & OBJ_C_StatusFlag_AlwaysDrawn);
+  // Each horizontal face normal meets one fill head on (the lights shine
+  // along their objects' negative second axis).
+  std::vector<MATH_tdst_Vector> toward;
+  for (u32 key : {tools::kDemoFill, tools::kDemoFill2}) {
+    OBJ_tdst_GameObject* fill = Keyed(key);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_TRUE(fill->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights);
+    const auto* light = reinterpret_cast<const LIGHT_tdst_Light*>(fill->pst_Behaviour->pst_Light.get());
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->ul_Flags & LIGHT_Cul_KindMask, LIGHT_Cul_Directional);
+    EXPECT_TRUE(light->ul_Flags & LIGHT_Cul_Lighting);
+    EXPECT_NE(light->ul_Color & 0xFFFFFFu, 0u);
+    toward.push_back(OBJ_pst_GetAbsoluteMatrix(fill)->J);  // from the face toward the light
+  }
+  for (const MATH_tdst_Vector n : {MATH_tdst_Vector{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}) {
+    float best = 0.0f;
+    for (const MATH_tdst_Vector& t : toward) best = std::max(best, n.x * t.x + n.y * t.y + n.z * t.z);
+    EXPECT_GT(best, 0.5f) << n.x << " " << n.y;
+  }
 }
 
 // The demo world's text list brings the save-point captions that the save

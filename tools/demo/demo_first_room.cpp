@@ -57,6 +57,11 @@ namespace tools {
 
 using namespace demobuild;
 
+namespace {
+// An object drawn whatever the view's frustum (the status flag).
+constexpr u32 kStatusAlwaysDrawn = 0x10000000;
+}  // namespace
+
 std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
   Files files;
   files.push_back({kDemoTexture, DemoSolidTexture(kDemoTexel)});
@@ -69,6 +74,10 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoPropFiles() {
   sun.flags = 0x100 | 0x200 | 1;  // a directional light in the lit list (no fog volume)
   sun.color = kDemoLightColor;
   files.push_back({kDemoLightGro, lighttool::LightFile(sun)});
+  lighttool::Light fill;
+  fill.flags = 0x100 | 0x200 | 1;  // directional, in the lit list
+  fill.color = kDemoFillColor;
+  files.push_back({kDemoFillGro, lighttool::LightFile(fill)});
   return files;
 }
 
@@ -299,13 +308,12 @@ void SetDemoHeroOffFloor(bool on) { g_heroOffFloor = on; }
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
   Files files;
-  // The eye: it makes the beam. View 0 follows the main camera, whose visual
-  // lends the beam the same material: the beam waits for the next frame,
-  // once the camera has taken the view at its start. In the fixed view, view
-  // 0 follows the eye itself (CAMSetViewObject of view 0).
+  // The eye. In the fixed view, view 0 follows it (CAMSetViewObject of view
+  // 0) and it makes the beam across the sky there, which its visual lends
+  // its material; under the game's camera, which turns round the hero, it
+  // makes none (a slab floating in the room).
   ScriptFiles(&files, kDemoCameraInstance, kDemoCameraModel, kDemoCameraVars, kDemoCameraScript,
-              std::string(g_fixedView ? "const int 0\nfunc 12500\n" : "kw 2053 beam\nbeam:\n") + DemoBeamSource() +
-                  "func 6024\nend\n");
+              std::string(g_fixedView ? "const int 0\nfunc 12500\n" + DemoBeamSource() : "") + "func 6024\nend\n");
   files.push_back({kDemoBeamTexture, DemoSolidTexture(0xFFFFFFFFu)});
   files.push_back({kDemoBeamMaterial, LayerMaterial(kDemoBeamTexture, kOwnColours)});
   geotool::Geometry empty;
@@ -377,8 +385,9 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles() {
   gaotool::Gao caption;
   caption.identity = 0x1000 | 0x2000 | 0x20 | 0x4000;
   caption.name = "Caption";
-  // In the middle of the view, so that it is never culled; its letters are
-  // placed on the screen by their string.
+  // Drawn whichever way the view turns (its letters stand on the screen).
+  caption.status = kStatusAlwaysDrawn;
+  // Its letters are placed on the screen by their string.
   caption.matrix = gaotool::Matrix::Translation(kDemoFloorPosition[0], kDemoFloorPosition[1], kDemoFloorPosition[2]);
   caption.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 1};
   caption.visual.graphicKey = kDemoCaptionVisual;
@@ -672,24 +681,27 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   w.objectListKey = kObjects;
   w.textKey = kDemoTextList;
   // The world's banks: the save-point captions, and the page kinds' names
-  // that the interface's pages are named by (the front end's set holds its
-  // files when it is there).
+  // that the interface's pages are named by (the front end's set holds
+  // their files when it is there).
   texttool::TextBankSet texts;
-  menutool::AddSavePointCaptions(texts, kDemoTextOffsets, kDemoTextStrings);
   if (!frontEnd) {
+    menutool::AddSavePointCaptions(texts, kDemoTextOffsets, kDemoTextStrings);
     AddDemoMenuBank(texts, 1);
     texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}, {kDemoPageKindBank}});
-    // The main-menu world's banks: its pages' names.
+    // The main-menu world's banks: its pages' names, and the save-point
+    // captions that name the rows of its load page.
     AddDemoMenuBank(texts, 0);
-    texts.AddList(kDemoMenuTextList, {{kDemoPageNameBank}, {kDemoPageKindBank}});
+    texts.AddList(kDemoMenuTextList,
+                  {{kDemoPageNameBank}, {kDemoPageKindBank}, {menutool::kSavePointCaptionBank}});
   } else {
-    // The page kinds' bank is the front end's (its files come with it).
+    // The page kinds' and the captions' banks are the front end's (their
+    // files come with it).
     texts.AddList(kDemoTextList, {{menutool::kSavePointCaptionBank}, {kDemoPageKindBank}});
   }
   texts.AddTo(b);
   std::vector<u32> objects = {kDemoHero,    kProp,        kDemoLight,  rig.owner,    kDemoFloor,   kDemoFaller,
                               kDemoEmitter, kDemoGate,    kDemoCamera, kDemoCaption, kDemoRigSkin, kDemoTarvek,
-                              kDemoBlock,   kDemoBanner,  kDemoSoundSet, kDemoWalls, kDemoGlobal};
+                              kDemoBlock,   kDemoBanner,  kDemoSoundSet, kDemoWalls, kDemoGlobal, kDemoFill, kDemoFill2};
   for (auto& [key, bytes] : DemoWallFiles()) b.AddFile(key, std::move(bytes));
   for (auto& [key, bytes] : DemoGlobalFiles()) b.AddFile(key, std::move(bytes));
   objects.insert(objects.end(), std::begin(kDemoSectorObjects), std::end(kDemoSectorObjects));
@@ -764,6 +776,16 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   light.matrix = Facing(-Vec{kDemoLightDirection[0], kDemoLightDirection[1], kDemoLightDirection[2]},
                         kDemoFloorPosition);
   b.AddFile(kDemoLight, gaotool::WriteGao(light));
+  // The fills travel along (1, 1, -0.5) and (-1, -1, -0.5): between them
+  // they reach the faces of all four sides.
+  for (const auto& [key, sign] : {std::pair{kDemoFill, 1.0f}, std::pair{kDemoFill2, -1.0f}}) {
+    gaotool::Gao fill;
+    fill.identity = 0x1000 | 0x2000 | 0x10;  // base object, behaviour part, light
+    fill.name = "Fill";
+    fill.lightKey = kDemoFillGro;
+    fill.matrix = Facing(-Unit(Vec{sign, sign, -0.5f}), kDemoFloorPosition);
+    b.AddFile(key, gaotool::WriteGao(fill));
+  }
 
   // The rig: three bones, two actions with a blended transition. Its script
   // starts in action 0 (set when the world activates it) and asks for

@@ -32,6 +32,12 @@ constexpr float kDemoPropHalf = 0.6f;  // half the box's edge
 // The direction the light travels (unit length).
 constexpr float kDemoLightDirection[3] = {-0.35f / 0.99373f, -0.55f / 0.99373f, -0.75f / 0.99373f};
 constexpr u32 kDemoPropDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
+// The fill: two dim lights slanting down from opposite corners of the room,
+// so that every face turned from the sun gets one of them and keeps its
+// shape instead of going black.
+constexpr u32 kDemoFill = 0x3C000013u, kDemoFill2 = 0x3C000014u;
+constexpr u32 kDemoFillGro = 0x3B0000F0u;
+constexpr u32 kDemoFillColor = 0x00484848u;
 // The falling block: a floor object with a mesh collision object and a
 // checkered visual, and 4 m above it a textured block with dynamics and a
 // sphere zone of radius 0.5, whose script gives it gravity.
@@ -154,7 +160,7 @@ constexpr u32 kDemoCameraModel = 0x4A000075u;
 constexpr u32 kDemoCameraVars = 0x4A000076u;
 constexpr u32 kDemoCameraScript = 0x4A000077u;
 // A red beam ribbon (graphic effect type 1) that the eye's script makes
-// across the sky on the left of the view: its ends, half width and colour.
+// across the sky on the left of the fixed view (none under the game's camera): its ends, half width and colour.
 // The eye's visual lends it its material (a white texture showing the
 // ribbon's own colours); the visual's geometry has no triangles.
 constexpr u32 kDemoBeamTexture = 0x3B000040u;

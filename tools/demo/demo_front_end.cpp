@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "ai/ai_writer.h"
+#include "demo/demo_first_room.h"
 #include "demo/demo_main_menu.h"
+#include "menu/frontend_menus.h"
 #include "gao/gao_writer.h"
 #include "text/text_writer.h"
 #include "world/world_writer.h"
@@ -82,9 +84,12 @@ void AddDemoFrontEnd(bigtool::BigFileBuilder& b) {
 
   // The banks, the same strings in every language.
   texttool::TextBankSet texts;
+  // The save-point captions name the rows of the main menu's load page (the
+  // first room's list names them too).
+  menutool::AddSavePointCaptions(texts, kDemoTextOffsets, kDemoTextStrings);
   AddDemoMenuBank(texts, 0);
   AddDemoMenuBank(texts, 1);
-  texts.AddList(kDemoMenuTextList, {{kDemoPageNameBank}, {kDemoPageKindBank}});
+  texts.AddList(kDemoMenuTextList, {{kDemoPageNameBank}, {kDemoPageKindBank}, {menutool::kSavePointCaptionBank}});
   texts.AddTo(b);
   for (i32 language = 0; language < 5; ++language) texts.AddStream(b, kDemoMenuTextList, language, 0xFFFFFFFFu);
 }
