@@ -55,8 +55,15 @@ u32 Word(const std::string& s, size_t at) {
 constexpr size_t kFileHeader = 36;
 constexpr size_t kCode = kFileHeader, kSettings = kFileHeader + 8, kSavedVars = kFileHeader + AI_C_SaveVarsOffset;
 
+// How long one step of a run (a page, the world, the walk to the save
+// point) may take before the test gives up on it and says which: minutes on
+// a machine many times slower than ours, where a step takes seconds.
+constexpr std::chrono::minutes kStepLimit{3};
+
 // The checkered floor of the demo world fills the bottom of the screen:
-// both checker colours on at least a fifth of its pixels.
+// both checker colours on at least a fifth of its pixels. The white
+// checkers are bright; the blue ones are bluish and neither black nor as
+// bright as the white, however the room's lights fall on them.
 bool FloorShows(const Image& im) {
   long light = 0, dark = 0, n = 0;
   for (int y = im.height * 17 / 20; y < im.height; ++y)
@@ -64,7 +71,7 @@ bool FloorShows(const Image& im) {
       const Rgb c = im.At(x, y);
       ++n;
       light += c.Luma() > 170 ? 1 : 0;
-      dark += c.b > c.r + 25 && c.Luma() < 130 && c.Luma() > 25 ? 1 : 0;
+      dark += c.b > c.r + 25 && c.Luma() <= 170 && c.Luma() > 25 ? 1 : 0;
     }
   return n > 0 && light * 5 > n && dark * 5 > n;
 }
@@ -111,10 +118,11 @@ class DemoSaveRun : public ::testing::Test {
   std::string Log() { return test::ReadFile(dir_ / "JIX.LOG"); }
   bool Logged(const std::string& line) { return Log().find(line) != std::string::npos; }
 
-  // Polls until done() holds, while the game runs and within the run's
-  // limit (and, when given, at most that many polls).
+  // Polls until done() holds, while the game runs, within the step's limit
+  // and the run's (and, when given, at most that many polls).
   bool WaitFor(const std::function<bool()>& done, int polls = -1) {
-    while (Running() && std::chrono::steady_clock::now() < deadline_ && polls-- != 0) {
+    const auto until = std::min(deadline_, std::chrono::steady_clock::now() + kStepLimit);
+    while (Running() && std::chrono::steady_clock::now() < until && polls-- != 0) {
       if (done()) return true;
       std::this_thread::sleep_for(100ms);
     }
@@ -183,7 +191,7 @@ class DemoSaveRun : public ::testing::Test {
     ASSERT_TRUE(WaitForPage("P_MainMenu"));
     // New game: the first button holds the focus.
     Keys("key Return");
-    ASSERT_TRUE(WaitForWorld());
+    ASSERT_TRUE(WaitForWorld()) << "the world's floor did not show after the new game";
     // The back key walks the hero away from his start in a wide bend (the
     // camera turns around him as he goes), and the trigger zone stands
     // across that bend by the side wall. Should a walk end elsewhere
@@ -199,15 +207,19 @@ class DemoSaveRun : public ::testing::Test {
                                   {"keydown a", "keyup a"},
                                   {"keydown d", "keyup d"},
                                   {"keydown w", "keyup w"}};
+    // The walks together are one step: a hero who does not arrive ends the
+    // test within the step's limit, not the run's.
+    const auto walkUntil = std::chrono::steady_clock::now() + kStepLimit;
     bool stored = false;
-    for (int turn = 0; !stored && turn < 24 && Running(); ++turn) {
+    int turn = 0;
+    for (; !stored && turn < 24 && Running() && std::chrono::steady_clock::now() < walkUntil; ++turn) {
       const Walk& walk = kWalks[turn % 6];
       Keys(walk.down);
       stored = WaitFor([&] { return Logged("Checkpoint 46 stored (world list 3e000001)"); }, 150);
       Keys(walk.up);
     }
     if (!stored) Keep("walk");
-    ASSERT_TRUE(stored) << Log();
+    ASSERT_TRUE(stored) << "the hero did not reach the save point's trigger in " << turn << " walks\n" << Log();
     // The save question: "yes" holds the focus.
     ASSERT_TRUE(WaitForPage("P_SaveConfirmation", true));
     Keys("key Return");
@@ -254,7 +266,7 @@ TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
   // With a save in the profile the load button holds the focus; the
   // new-game one is above it.
   Keys("key --delay 80 Up Return");
-  ASSERT_TRUE(WaitForWorld());
+  ASSERT_TRUE(WaitForWorld()) << "the world's floor did not show after the second new game";
   EXPECT_FALSE(Logged("Checkpoint 46")) << "a new game starts at the beginning";
   // The pause button is read from the keyboard's state once a frame: held
   // until the game shows its pause page or half a second has passed, then
@@ -285,7 +297,7 @@ TEST_F(DemoSaveRun, TheCheckpointSavedInOneRunLoadsFromTheMainMenuInTheNext) {
   const std::string second = Log();
   EXPECT_NE(second.find("Game loaded ("), std::string::npos) << second;
   // The world comes back and goes on from the checkpoint.
-  EXPECT_TRUE(WaitForWorld());
+  EXPECT_TRUE(WaitForWorld()) << "the world's floor did not show after the load";
   // Where the hero was put: the respawn spot, to the centimetre the line
   // gives.
   char spot[96];
