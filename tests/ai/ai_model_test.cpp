@@ -9,6 +9,7 @@
 #include "ai_pending_calls.h"
 #include "collision/dyn/dyn.h"
 #include "gfx/gro/gro.h"
+#include "models/runtime/model_reports.h"
 #include "models/runtime/models.h"
 
 namespace ai_model_test {
@@ -44,7 +45,8 @@ TEST(AiModel, ArrayFindValue) {
 class AiModelObjects : public AiCall {};
 
 // Both report routines of the models write an error line to the game's log,
-// with a listener or without; the listener sees each routine's own line.
+// with a listener or without; the listener sees each routine's own line. A
+// trace goes to the listener only.
 TEST_F(AiModelObjects, TheErrorReportsReachTheLogAndTheListener) {
   AI_ModelErrorReport("no listener: logged");
   AIC_ReportError("the other routine, no listener");
@@ -53,9 +55,13 @@ TEST_F(AiModelObjects, TheErrorReportsReachTheLogAndTheListener) {
     AI_ModelErrorReport("AI Error: Invalid Bone", 3, 4.0);
     AI_ModelErrorReport(nullptr);
     AIC_ReportError("Were busting the array");
+    // A trace is no fault: the listener sees it as a report, the log not.
+    AIC_Trace("GameInterfaceManager - Deactivated");
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"AI_ModelErrorReport AI Error: Invalid Bone",
-                                                     "AI_ModelErrorReport ", "AIC_ReportError Were busting the array"}));
+                                                     "AI_ModelErrorReport ", "AIC_ReportError Were busting the array",
+                                                     "AIC_ReportError GameInterfaceManager - Deactivated"}));
   }
+  AIC_Trace("no listener: nowhere");
   EXPECT_EQ(Log().substr(Log().find("[Error]")),
             "[Error] AI_ModelErrorReport() - no listener: logged\n"
             "[Error] AI_ModelErrorReport() - the other routine, no listener\n"

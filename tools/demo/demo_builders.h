@@ -124,6 +124,10 @@ struct DemoBox {
 // axis) is the given horizontal direction, its third axis up.
 gaotool::Matrix DemoSighted(const float sight[3], const float at[3]);
 
+// The custom bits of an object's behaviour that tell the time recorder what
+// to keep of it: its trigger state, its moves.
+constexpr u16 kKeptTrigger = 0x1000, kKeptMove = 0x0100;
+
 // The link keys of a model's rows.
 std::vector<u32> DemoRowKeys(const MOD_tdst_LinkRow* rows, i32 count);
 inline std::vector<u32> DemoRowKeys(const MOD_tdst_LinkTable& table) {

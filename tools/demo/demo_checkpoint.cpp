@@ -61,7 +61,8 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
                    {"ul_WorldListKey", {worldList}},
                    {"ul_WorldKey", {0xFFFFFFFFu}},
                    {"o_RespawnSpot", {kDemoCheckpointSpot}},
-                   {"o_CompanionSpot", {kDemoCompanionSpot}}},
+                   {"o_CompanionSpot", {kDemoCompanionSpot}},
+                   {"ul_OwnerKey", {kDemoCheckpointZone}}},
                   kDemoCheckpointZoneVars, kDemoCheckpointZoneInstance);
   AddObject(&files, kDemoCheckpointZone, "Checkpoint", kDemoCheckpointZoneInstance, kDemoCheckpointSpotAt,
             kDemoCheckpointZoneHalf);
@@ -81,7 +82,11 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
   // The trigger: a zone like the demo's sector zone (id 110 on enter, no
   // sector id) whose one target is the save point; the companion does not
   // fire it (ignore mask 2).
-  AddZoneInstance(&files, {{"i_SectorId", {0xFFFFFFFFu}}, {"i_IgnoreMask", {2}}, {"o_Targets", {kDemoSavePoint}}},
+  AddZoneInstance(&files,
+                  {{"i_SectorId", {0xFFFFFFFFu}},
+                   {"i_IgnoreMask", {2}},
+                   {"o_Targets", {kDemoSavePoint}},
+                   {"ul_OwnerKey", {kDemoSaveTrigger}}},
                   kDemoSaveTriggerVars, kDemoSaveTriggerInstance);
   AddObject(&files, kDemoSaveTrigger, "SaveTrigger", kDemoSaveTriggerInstance, kDemoSaveTriggerAt,
             kDemoSaveTriggerHalf);

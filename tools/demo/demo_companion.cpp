@@ -257,7 +257,7 @@ void JoinFiles(Files* files) {
                                                          {"i_MaxUses", {1}},
                                                          {"f_OrderDelay", {aitool::FloatWord(0.0f)}},
                                                          {"o_OrderTarget", {kDemoTarvek}},
-                                                         {"o_OrderObject2", {0xFFFFFFFFu}}});
+                                                         {"o_OrderObject2", {0}}});  // none
   DemoAddModel(files, DemoRowKeys(MOD_gst_SelunOrderTriggerLinkTable), vars,
                {{0, kTriggerMessages}, {2, kTriggerSend}}, kDemoSelunJoinModel, kDemoSelunJoinVars,
                kDemoSelunJoinInstance, {{kTriggerInit, 0}});

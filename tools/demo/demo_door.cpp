@@ -61,13 +61,13 @@ void PlateFiles(Files* files) {
   set.first = -1;
   files->push_back({kDemoPlateZoneSet, coltool::WriteZoneSet(set)});
 
-  // Active, its keys in the hub's table (press) and none at the release, no
-  // owner key; one target, the door, told at once; half a second to move.
+  // Active, its keys in the hub's table (press) and none at the release, its
+  // state kept under its own key; one target, the door, told at once; half a second to move.
   std::vector<aitool::LayoutVar> vars = aitool::ModelLayout(
       IOPLATE_gst_Model, {{"mi_Active", {1}},
                           {"mi_IOKey", {static_cast<u32>(kDemoPlateKey)}},
                           {"mi_ReleaseKey", {kNone}},
-                          {"mk_owner", {kNone}},
+                          {"mk_owner", {kDemoPlate}},
                           {"mf_MoveDuration", {aitool::FloatWord(kDemoPlateMove)}}});
   SetAt(&vars, IOPLATE_C_Targets, {kDemoDoor});
   // Its init is the first function of its running track, which it turns
@@ -82,6 +82,7 @@ void PlateFiles(Files* files) {
   plate.box = {-kDemoPlateHalf[0], -kDemoPlateHalf[1], floor - 0.2f, kDemoPlateHalf[0], kDemoPlateHalf[1], 0.3f};
   plate.zoneSetKey = kDemoPlateZoneSet;
   plate.aiKey = kDemoPlateInstance;
+  plate.aiFlags = kKeptTrigger | kKeptMove;  // the recorder keeps it and its sinking
   plate.visual.graphicKey = kDemoPlateGeometry;
   plate.visual.materialKey = kDemoPlateMaterial;
   plate.visual.drawMask = kDrawMask;
@@ -100,8 +101,8 @@ void DoorFiles(Files* files) {
 
   // Enabled, translating by a world offset; a second to open and to close,
   // two seconds open; the open time starts once the plate is free, and the
-  // door asks its activator before closing. No sounds, no grid, no owner
-  // key.
+  // door asks its activator before closing. No sounds, no grid; its state
+  // kept under its own key.
   std::vector<aitool::LayoutVar> vars = aitool::ModelLayout(
       IODOOR_gst_Model, {{"mi_Enabled", {1}},
                          {"mv_Translation", Vector(0.0f, 0.0f, kDemoDoorLift)},
@@ -111,7 +112,7 @@ void DoorFiles(Files* files) {
                          {"mi_WaitForPlate", {1}},
                          {"mi_AskBeforeClosing", {1}},
                          {"mi_IOKey", {static_cast<u32>(kDemoDoorKey)}},
-                         {"mk_owner", {kNone}},
+                         {"mk_owner", {kDemoDoor}},
                          {"mi_CloseStartHandle", {kNone}},
                          {"mi_ClosedSoundHandle", {kNone}},
                          {"mi_CloseMoveHandle", {kNone}},
@@ -128,6 +129,7 @@ void DoorFiles(Files* files) {
   door.matrix = gaotool::Matrix::Translation(kDemoDoorPosition[0], kDemoDoorPosition[1], kDemoDoorPosition[2]);
   door.box = {-kDemoDoorHalf[0], -kDemoDoorHalf[1], 0.0f, kDemoDoorHalf[0], kDemoDoorHalf[1], 2 * kDemoDoorHalf[2]};
   door.aiKey = kDemoDoorInstance;
+  door.aiFlags = kKeptTrigger | kKeptMove;  // the recorder keeps it and its rise
   door.visual.graphicKey = kDemoDoorGeometry;
   door.visual.materialKey = kDemoDoorMaterial;
   door.visual.drawMask = kDrawMask;

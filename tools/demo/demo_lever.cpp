@@ -105,7 +105,7 @@ void LeverFiles(Files* files) {
                           {"mi_RegisterAtHub", {1}},
                           {"mi_HubKey", {static_cast<u32>(kDemoLeverKey)}},
                           {"mi_SendMessages", {1}},
-                          {"mk_owner", {kNone}},
+                          {"mk_owner", {kDemoLever}},
                           {"mi_OffKey", {kNone}}});
   SetAt(&vars, IOTARGET_C_Targets, {kDemoLeverTrigger});
   SetAt(&vars, IOTARGET_C_ActionsState0, {kOn});
@@ -140,7 +140,7 @@ void LeverFiles(Files* files) {
 // hidden) on the second, messages on track 0 from then on. Its one slot's
 // target, the beacon, waits for nothing and is shown when it finishes.
 void TriggerFiles(Files* files) {
-  std::vector<aitool::LayoutVar> vars = aitool::ModelLayout(IOFX_gst_Model, {{"mk_owner", {kNone}}});
+  std::vector<aitool::LayoutVar> vars = aitool::ModelLayout(IOFX_gst_Model, {{"mk_owner", {kDemoLeverTrigger}}});
   SetAt(&vars, IOFX_C_Targets, {kDemoBeacon});
   SetAt(&vars, IOFX_C_PrepHide, {1});
   SetAt(&vars, IOFX_C_EndHide, {0});
@@ -150,6 +150,7 @@ void TriggerFiles(Files* files) {
   trigger.identity = kBase | kBehaviour | kAI | kMessages;
   trigger.name = "LeverTrigger";
   trigger.aiKey = kDemoLeverTriggerInstance;
+  trigger.aiFlags = kKeptTrigger;  // the recorder keeps it
   files->push_back({kDemoLeverTrigger, gaotool::WriteGao(trigger)});
 }
 

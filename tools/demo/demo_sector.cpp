@@ -50,14 +50,15 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoSectorFiles() {
 
   // The zone: Init, then Start (which registers it and puts its message
   // handler on track 0). Mode 1, one target in slot 0: kind 0 (id 110) on
-  // enter, kind 1 (id 111) on leave; active, no owner key.
+  // enter, kind 1 (id 111) on leave; active, its state kept under its own
+  // key.
   std::vector<aitool::LayoutVar> zone = aitool::ModelLayout(
       SECTOR_gst_Model, {{"i_Mode", {SECTOR_C_ModeKinds}},
                          {"i_SectorId", {static_cast<u32>(kDemoSectorId)}},
                          {"b_Active", {1}},
                          {"b_LeaveActions", {1}},
                          {"i_LeaveKinds", {1}},
-                         {"ul_OwnerKey", {0xFFFFFFFFu}}});
+                         {"ul_OwnerKey", {kDemoSectorZone}}});
   for (aitool::LayoutVar& v : zone)
     if (v.position == SECTOR_C_Targets) v.words = {kDemoSectorTarget};
   AddModel(&files, MOD_gast_SectorLinks, MOD_gi_NbSectorLinks, zone, 0x08002823u, 0x08002824u, {},

@@ -17,6 +17,7 @@
 #include "models/managers/actor_list/matrix_layout_vars.h"
 #include "models/managers/actor_manager/actor_manager.h"
 #include "models/managers/navigation/navigation.h"
+#include "models/managers/spawner/spawner.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_SandManLinkTable;
@@ -270,8 +271,10 @@ void OwnerFiles(Files* files) {
   aitool::Function track;
   std::string error;
   aitool::Assemble(source, &track, &error);
-  aitool::Vars vars;
-  vars.tracks[0] = kDemoSoldierOwnerScript;
+  // The owner stands for the spawner that made the soldier: its variables
+  // are a spawner's (the soldier asks it for its children and tells it of
+  // its end), its script the one above.
+  const aitool::Vars vars = DemoVars(aitool::ModelLayout(SPAWNER_gst_Model, {}), {{0, kDemoSoldierOwnerScript}});
   files->push_back({kDemoSoldierOwnerVars, aitool::VarsFile(vars)});
   files->push_back({kDemoSoldierOwnerScript, aitool::FunctionFile(track)});
   files->push_back({kDemoSoldierOwnerModel,

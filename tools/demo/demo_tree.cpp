@@ -157,6 +157,11 @@ std::string SoundTable() { return BuildPackage(DemoGameSoundFiles(kDemoWorldList
 std::string PackageData() { return BuildPackage({}).big; }
 std::string PackageTable() { return BuildPackage({}).fat; }
 
+// The machine's settings as the game is installed: the default profile with
+// no chunks, so that the game starts with its own video and audio settings
+// and writes them there at its end.
+std::string DefaultProfile() { return fetool::ProfileFile(u"Default", {}); }
+
 }  // namespace
 
 GamepadModel DemoPad(u16 vendor, u16 product) {
@@ -188,6 +193,7 @@ const std::vector<DemoFile>& DemoFiles() {
   static const std::vector<DemoFile> files = {
       {"Hardware.INI", HardwareIni},
       {"JIXData.BF", DataPack},
+      {"Profiles/DefaultProfile.DAT", DefaultProfile},
       {"Sound/Sound.BIG", SoundData},
       {"Sound/Sound.FAT", SoundTable},
       {"Sound/SoundLocal.BIG", PackageData},

@@ -1,4 +1,5 @@
 #include "models/runtime/models.h"
+#include "models/runtime/model_reports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@
 #include "ai/library/ai_msg.h"
 #include "ai/library/ai_snd.h"
 #include "ai/library/ai_time.h"
+#include "base/bigfile/bigfile.h"
+#include "base/loader/loader.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
@@ -425,6 +428,14 @@ void AIC_ReportError(const char* text) {
   AI_ModelErrorLog(text);
   MOD_LogCall("AIC_ReportError %s", text ? text : "");
 }
+
+bool MOD_IsOwnKey(OBJ_tdst_GameObject* object, i32 key) {
+  if (!object || key == -1) return false;
+  const u32 position = BIG_KeyToPos(static_cast<u32>(key));
+  return position != BIG_kNone && LOA_AddressToPos(object) == position;
+}
+
+void AIC_Trace(const char* text) { MOD_LogCall("AIC_ReportError %s", text ? text : ""); }
 
 void AIC_ReportError(const char* text, OBJ_tdst_GameObject* about) {
   AI_ModelErrorLog(text);

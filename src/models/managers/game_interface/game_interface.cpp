@@ -18,6 +18,7 @@
 #include "models/hero/tarvek/tarvek.h"
 #include "platform/p32.h"
 #include "sound/sndi/sndi.h"
+#include "models/runtime/model_reports.h"
 
 using namespace gim;
 
@@ -186,7 +187,7 @@ void GameInterfaceManager_Deactivate(OBJ_tdst_GameObject* manager) {
   MOD_ProcFrame frame(manager);
   GimView v(frame);
   if (!v) return;
-  AIC_ReportError("GameInterfaceManager - Deactivated");
+  AIC_Trace("GameInterfaceManager - Deactivated");
   if (v.I(kOffCount) == 0) {
     GIM_UpdateOpacity(manager);
     AI_EvalFunc_GFXSetFlag_C(manager, 111, 0, 0);
@@ -203,7 +204,7 @@ void GameInterfaceManager_Activate(OBJ_tdst_GameObject* manager) {
   MOD_ProcFrame frame(manager);
   GimView v(frame);
   if (!v) return;
-  AIC_ReportError("GameInterfaceManager - Activated");
+  AIC_Trace("GameInterfaceManager - Activated");
   v.I(kOffCount) -= 1;
   if (v.I(kOffCount) < 0) {
     AIC_ReportError("WARNING: GameInterfaceManager - Activated once too much");

@@ -15,6 +15,7 @@
 #include "models/runtime/call_log.h"
 #include "models/managers/global/global.h"
 #include "models/managers/sector_manager/sector_manager.h"
+#include "models/runtime/model_reports.h"
 
 namespace {
 
@@ -247,8 +248,7 @@ void ReportInconsistencies(OBJ_tdst_GameObject* zone, const u8* v) {
   if (oneShot && !checkpoint && !custom) AIC_ReportError("Sector: a one-shot zone is not kept by the recorder", zone);
   const i32 key = Get(v, SECTOR_C_OwnerKey);
   if (key != -1) {
-    // The object's own key is not known here (-1): every set key differs.
-    AIC_ReportError("Sector: the owner's key is not the object's key", zone);
+    if (!MOD_IsOwnKey(zone, key)) AIC_ReportError("Sector: the owner's key is not the object's key", zone);
   } else if (oneShot || !Has(v, SECTOR_C_Active)) {
     AIC_ReportError("Sector: a one-shot or inactive zone has no owner's key", zone);
   }

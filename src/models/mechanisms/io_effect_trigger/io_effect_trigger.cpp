@@ -15,6 +15,7 @@
 #include "ai/library/ai_vcr.h"
 #include "engine/obj/obj.h"
 #include "models/runtime/call_log.h"
+#include "models/runtime/model_reports.h"
 
 namespace {
 
@@ -164,10 +165,9 @@ int IO_EffectTrigger_fn_Init() {
   AI_EvalFunc_MSGActivate_C(trigger);
   u8* v = IO_EffectTrigger_Vars(AI_gpst_CurrentInstance);
   if (!v) return MOD_C_Done;
-  // The object's own key is not known here: every set owner key differs.
   if (MOD_GetInt(v, IOFX_C_Owner) == -1)
     AIC_ReportError("IO_EffectTrigger : The Owner's Key is not set", trigger);
-  else
+  else if (!MOD_IsOwnKey(trigger, MOD_GetInt(v, IOFX_C_Owner)))
     AIC_ReportError("IO_EffectTrigger : the owner's key is not the object's key", trigger);
   if (!AI_EvalFunc_VCRObjectHasCustomBits_C(trigger, kCustomTrigger))
     AIC_ReportError("IO_EffectTrigger : the trigger is not kept by the recorder", trigger);

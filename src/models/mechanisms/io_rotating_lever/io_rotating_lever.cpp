@@ -13,6 +13,7 @@
 #include "models/managers/global/global.h"
 #include "models/mechanisms/io_listener_hub/io_listener_hub.h"
 #include "models/mechanisms/io_target_list/io_target_list.h"
+#include "models/runtime/model_reports.h"
 
 namespace {
 
@@ -126,8 +127,7 @@ int IO_RotatingLever_fn_Init() {
   float a = MOD_GetFloat(v, IOLEVER_C_LimitA), b = MOD_GetFloat(v, IOLEVER_C_LimitB);
   if (a < 0.0f) AIC_ReportError("IO_RotatingLever : limit A is below 0", lever);
   if (b > 0.0f) AIC_ReportError("IO_RotatingLever : limit B is above 0", lever);
-  // The object's own key is not known here: every set owner key differs.
-  if (MOD_GetInt(v, IOLEVER_C_Owner) != -1)
+  if (MOD_GetInt(v, IOLEVER_C_Owner) != -1 && !MOD_IsOwnKey(lever, MOD_GetInt(v, IOLEVER_C_Owner)))
     AIC_ReportError("IO_RotatingLever : the owner's key is not the object's key", lever);
   if (MOD_GetInt(v, IOLEVER_C_FreeTurn) == 0 && a <= 0.0f && b >= 0.0f)
     AIC_ReportError("IO_RotatingLever : the lever cannot turn", lever);
