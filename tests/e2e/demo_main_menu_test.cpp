@@ -159,6 +159,15 @@ class DemoMainMenu : public demotest::DemoInterfaceRun {
   std::string cwd_;
 };
 
+// The front end's menu manager for the length of a test, as the game has
+// it while a world plays; the one before it is put back at the end.
+struct FrontEndMenus {
+  PCMenuManager manager;
+  PCMenuManager* const saved = PCMenu_gp_Manager;
+  FrontEndMenus() { PCMenu_gp_Manager = &manager; }
+  ~FrontEndMenus() { PCMenu_gp_Manager = saved; }
+};
+
 TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
   Start();
   ASSERT_NE(hero_, nullptr);
@@ -173,13 +182,7 @@ TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
 
   // Quit to the main menu: its world list in place of the demo's, its main
   // page up and shown by the front end as the main menu.
-  PCMenuManager frontEnd;
-  PCMenuManager* const saved = PCMenu_gp_Manager;
-  PCMenu_gp_Manager = &frontEnd;
-  struct Put {
-    PCMenuManager* saved;
-    ~Put() { PCMenu_gp_Manager = saved; }
-  } put{saved};
+  FrontEndMenus frontEnd;
   Send(menu_, 0, 0);
   OBJ_tdst_GameObject* main = nullptr;
   ASSERT_TRUE(FramesUntil(240, [&] {
@@ -198,7 +201,7 @@ TEST_F(DemoMainMenu, QuittingShowsTheMainMenuAndItsLoadRestoresTheCheckpoint) {
     IGM_Page* top = IGM_gp_Manager->GetTopPage();
     return top && page() >= 0 && top == IGM_gp_Manager->GetPage(page());
   }));
-  EXPECT_EQ(frontEnd.GetRequestKind(page()), kMainMenuKind);
+  EXPECT_EQ(frontEnd.manager.GetRequestKind(page()), kMainMenuKind);
 
   // The load of save 0 from the main menu.
   PCHD_BuildSaveList();
@@ -221,13 +224,7 @@ TEST_F(DemoMainMenu, NewGameFromTheMainMenuStartsTheFirstRoomAgainAndAgain) {
   Start();
   ASSERT_NE(menu_, nullptr);
   ASSERT_NO_FATAL_FAILURE(SaveAtTheCheckpoint());
-  PCMenuManager frontEnd;
-  PCMenuManager* const saved = PCMenu_gp_Manager;
-  PCMenu_gp_Manager = &frontEnd;
-  struct Put {
-    PCMenuManager* saved;
-    ~Put() { PCMenu_gp_Manager = saved; }
-  } put{saved};
+  FrontEndMenus frontEnd;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     OBJ_tdst_GameObject* main = QuitToMainMenu();
@@ -271,13 +268,7 @@ TEST_F(DemoMainMenu, AMinuteOfPlayLeavesNoFloodOfErrorLinesInTheLog) {
   struct Close {
     ~Close() { LOG_Close(); }
   } close;
-  PCMenuManager frontEnd;
-  PCMenuManager* const saved = PCMenu_gp_Manager;
-  PCMenu_gp_Manager = &frontEnd;
-  struct Put {
-    PCMenuManager* saved;
-    ~Put() { PCMenu_gp_Manager = saved; }
-  } put{saved};
+  FrontEndMenus frontEnd;
   Start();
   ASSERT_NE(hero_, nullptr);
   // Walk, then the buttons one by one while walking and standing (jump,
