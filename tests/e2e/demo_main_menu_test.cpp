@@ -323,12 +323,14 @@ TEST_F(DemoMainMenu, AMinuteOfPlayLeavesNoFloodOfErrorLinesInTheLog) {
     return n;
   };
   EXPECT_EQ(lines("Were busting the array"), 0);
-  // Nor the lines of a level's data a shipped level gives: the objects whose
-  // state a save keeps hold their own keys and the recorder keeps them; the
-  // soldier's owner has a spawner's variables; an object variable holds no
-  // key the bigfile lacks. A switch of the heads-up display is a trace.
-  for (const char* text : {"Key is not set", "key is not set", "not kept by the recorder", "has no owner's key",
-                           "is not the object's key", "MOD_Bind() - Spawner", "key ffffffff",
+  // Nor the lines of a level's data a shipped level gives: the lever, its
+  // trigger and the zones keep their state under their own keys, and the
+  // recorder keeps what it rewinds; the soldier's owner has a spawner's
+  // variables; an object variable holds no key the bigfile lacks. A switch
+  // of the heads-up display is a trace.
+  for (const char* text : {"Sector: The Owner's Key is not set", "IO_EffectTrigger : The Owner's Key is not set",
+                           "will be replace to it's original position", "not kept by the recorder",
+                           "has no owner's key", "is not the object's key", "MOD_Bind() - Spawner", "key ffffffff",
                            "GameInterfaceManager - "})
     EXPECT_EQ(lines(text), 0) << text;
   EXPECT_EQ(lines("of type 42 is not in the bigfile"), 0);

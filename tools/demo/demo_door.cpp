@@ -61,13 +61,14 @@ void PlateFiles(Files* files) {
   set.first = -1;
   files->push_back({kDemoPlateZoneSet, coltool::WriteZoneSet(set)});
 
-  // Active, its keys in the hub's table (press) and none at the release, its
-  // state kept under its own key; one target, the door, told at once; half a second to move.
+  // Active, its keys in the hub's table (press) and none at the release, no
+  // owner key (a load starts the plate and the door afresh: a door restored
+  // open would hang at the height of the view by the checkpoint); one target, the door, told at once; half a second to move.
   std::vector<aitool::LayoutVar> vars = aitool::ModelLayout(
       IOPLATE_gst_Model, {{"mi_Active", {1}},
                           {"mi_IOKey", {static_cast<u32>(kDemoPlateKey)}},
                           {"mi_ReleaseKey", {kNone}},
-                          {"mk_owner", {kDemoPlate}},
+                          {"mk_owner", {kNone}},
                           {"mf_MoveDuration", {aitool::FloatWord(kDemoPlateMove)}}});
   SetAt(&vars, IOPLATE_C_Targets, {kDemoDoor});
   // Its init is the first function of its running track, which it turns
@@ -101,8 +102,8 @@ void DoorFiles(Files* files) {
 
   // Enabled, translating by a world offset; a second to open and to close,
   // two seconds open; the open time starts once the plate is free, and the
-  // door asks its activator before closing. No sounds, no grid; its state
-  // kept under its own key.
+  // door asks its activator before closing. No sounds, no grid, no owner
+  // key (see the plate's).
   std::vector<aitool::LayoutVar> vars = aitool::ModelLayout(
       IODOOR_gst_Model, {{"mi_Enabled", {1}},
                          {"mv_Translation", Vector(0.0f, 0.0f, kDemoDoorLift)},
@@ -112,7 +113,7 @@ void DoorFiles(Files* files) {
                          {"mi_WaitForPlate", {1}},
                          {"mi_AskBeforeClosing", {1}},
                          {"mi_IOKey", {static_cast<u32>(kDemoDoorKey)}},
-                         {"mk_owner", {kDemoDoor}},
+                         {"mk_owner", {kNone}},
                          {"mi_CloseStartHandle", {kNone}},
                          {"mi_ClosedSoundHandle", {kNone}},
                          {"mi_CloseMoveHandle", {kNone}},
