@@ -52,7 +52,6 @@ constexpr u32 kMenu = 0x0e0001f6u;  // the interface object whose menu screen op
 constexpr u32 kDeathFunction = 0xbb000017u;
 constexpr u32 kGameStateModel = 0x6E400000u, kGameStateVars = 0x6E400001u, kGameStateInstance = 0x6E400002u;
 constexpr u32 kMenuModel = 0x6E400004u, kMenuVars = 0x6E400005u, kMenuInstance = 0x6E400006u;
-constexpr u32 kRegistryModel = 0x6E400008u, kRegistryVars = 0x6E400009u, kRegistryInstance = 0x6E40000Au;
 
 class GearWorld : public bodytest::BodyWorld {
  protected:
@@ -81,14 +80,7 @@ class GearWorld : public bodytest::BodyWorld {
     b.AddFile(kMenuVars, aitool::VarsFile(menu));
     b.AddFile(kMenuModel, aitool::ModelFile({{kMenuVars, ".ova"}}));
     b.AddFile(kMenuInstance, aitool::InstanceFile(kMenuModel, 0));
-    // The actor registry: its own variables, factory key -1.
-    aitool::Vars registry;
-    EXPECT_TRUE(aitool::LayoutVars(
-        aitool::ModelLayout(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {0xFFFFFFFFu}}}), &registry, &error))
-        << error;
-    b.AddFile(kRegistryVars, aitool::VarsFile(registry));
-    b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
-    b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
+    enemytest::AddRegistryModel(b);
   }
 
   void SetUp() override {
@@ -128,7 +120,7 @@ class GearWorld : public bodytest::BodyWorld {
       // the actors registered in it.
       if (key == kActorManager) {
         o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
-        o->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kRegistryInstance);
+        o->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(enemytest::kRegistryInstance);
       }
       keyed_.push_back(o);
       Bind(key, o);
