@@ -34,6 +34,7 @@
 #include "platform/p32.h"
 #include "models/level/emitter_objects.h"
 #include "models/hero/tarvek_body_world.h"
+#include "models/enemies/soldier_files.h"
 
 namespace geartest {
 
@@ -81,6 +82,7 @@ class GearWorld : public bodytest::BodyWorld {
     b.AddFile(kMenuModel, aitool::ModelFile({{kMenuVars, ".ova"}}));
     b.AddFile(kMenuInstance, aitool::InstanceFile(kMenuModel, 0));
     enemytest::AddRegistryModel(b);
+    soldiertest::WriteHub(b);
   }
 
   void SetUp() override {
@@ -233,6 +235,17 @@ class GearWorld : public bodytest::BodyWorld {
     Actor_Manager_AddActor(Keyed(kActorManager), 1, o);
     return o;
   }
+  // The object keyed as the actor list made a real one: it runs the actor
+  // list's model with its own variables, which the hero's calls on it write.
+  OBJ_tdst_GameObject* RealActorList() {
+    OBJ_tdst_GameObject* list = Keyed(kDispatcher);
+    list->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    list->pst_Behaviour->pst_AIInstance = OwnInstance(soldiertest::kHubInstance);
+    return list;
+  }
+  static i32 ListInt(OBJ_tdst_GameObject* list, u32 at) { return MOD_GetInt(soldiertest::HubVars(list), at); }
+  static u32 ListWord(OBJ_tdst_GameObject* list, u32 at) { return MOD_GetObjectWord(soldiertest::HubVars(list), at); }
+
   // The keyed object of a key.
   OBJ_tdst_GameObject* Keyed(u32 key) const {
     const u32 keys[] = {kDispatcher, kActorManager, kInterface, kStrikeView, kHealingEffect, kFootprint};
