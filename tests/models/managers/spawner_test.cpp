@@ -615,7 +615,15 @@ TEST_F(SpawnerGeneration, InitialisationCountsTheLeadingEntries) {
   Word(SPAWNER_C_EntryRules, 3) = 0x10;
   SetInt(SPAWNER_C_Killed, 4);
   Instance()->apst_Tracks[1] = Function(0x32000850u);
+  calls_.Clear();
   Step();
+  // The owner key's diagnostic is always made; the recorder bit is missing;
+  // the empty fourth entry before the fifth is a gap.
+  const std::string self = std::to_string(plat::PtrToWord(spawner_));
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            (Strings{"AIC_ReportError Spawner owner key " + self,
+                     "AIC_ReportError Spawner without the recorder bit " + self,
+                     "AIC_ReportError AI Error: {Spawner} a template follows an empty entry"}));
   EXPECT_EQ(Int(SPAWNER_C_Total), 3);
   EXPECT_EQ(Int(SPAWNER_C_PointCount), 1);
   EXPECT_EQ(Int(SPAWNER_C_FixedCount), 2);
@@ -656,6 +664,12 @@ TEST_F(SpawnerPoints, OnlyAQualifyingPointIsChosen) {
   OBJ_tdst_GameObject* chosen = nullptr;
   Spawner_ChooseSpawnPoint(spawner_, &chosen, 0);
   EXPECT_EQ(chosen, good);
+  // An entry outside the spawner's table gets none, though a point qualifies.
+  for (i32 entry : {-1, SPAWNER_C_NbEntries}) {
+    chosen = spawner_;
+    Spawner_ChooseSpawnPoint(spawner_, &chosen, entry);
+    EXPECT_EQ(chosen, nullptr) << entry;
+  }
   // Without it the entry's own point is taken (entry modulo the count).
   SetInt(SPAWNER_C_PointCount, 4);
   Spawner_ChooseSpawnPoint(spawner_, &chosen, 6);
