@@ -328,10 +328,14 @@ TEST_F(SpawnerGeneration, AnActorThatLeavesAliveComesBack) {
   EXPECT_EQ(Int(SPAWNER_C_NextEntry), 1);
 }
 
-// Each kill is counted; past two thirds of the entries killed the level's
+// Each kill is counted and told to the parent spawner as the share killed
+// (the last one later); past two thirds of the entries killed the level's
 // listener hub passes the two-thirds value on to its listeners, and the
 // last kill the end value.
-TEST_F(SpawnerGeneration, TheListenerHubHearsTwoThirdsAndTheEnd) {
+TEST_F(SpawnerGeneration, TheParentHearsEachKillAndTheListenerHubTwoThirdsAndTheEnd) {
+  OBJ_tdst_GameObject* parent = Loose();
+  parent->ul_StatusFlags |= modtest::kActiveInWorld;
+  MOD_SetObjectWord(v_, SPAWNER_C_Parent, plat::PtrToWord(parent));
   OBJ_tdst_GameObject* listenerHub = Object(OwnInstance(kListenerHubInstance));
   LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_ListenerHubKey), listenerHub);
   WOR_gi_LoadCounter = FreshLoadCounter();
@@ -354,6 +358,16 @@ TEST_F(SpawnerGeneration, TheListenerHubHearsTwoThirdsAndTheEnd) {
     SCOPED_TRACE(k + 1);
     Spawner_ChildActorKilled(spawner_, actors[static_cast<size_t>(k)]);
     EXPECT_EQ(Int(SPAWNER_C_Killed), k + 1);
+    const auto told = Box(parent);
+    if (k < 5) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].i_Id, 2);
+      EXPECT_EQ(told[0].i_Type, 555);
+      EXPECT_EQ(told[0].f_Float1, static_cast<float>(k + 1) / 6.0f);
+      EXPECT_EQ(told[0].pst_Sender.get(), spawner_);
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
     const auto box = Box(listener);
     if (heard[k] == -1) {
       EXPECT_TRUE(box.empty());
