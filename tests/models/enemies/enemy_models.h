@@ -37,9 +37,12 @@ inline void AddEnemyModels(bigtool::BigFileBuilder& b) {
 }
 
 // The actor registry that the hero and the enemies register with: its own
-// variables, no factory key (-1), one instance file.
+// variables, no factory key (-1), one instance file; with `objectKey` a file
+// for the key the models find the registry object under.
+constexpr u32 kRegistryKey = 0x080003b6u;
 constexpr u32 kRegistryVars = 0x6E3F0005u, kRegistryModel = 0x6E3F0006u, kRegistryInstance = 0x6E3F0007u;
-inline void AddRegistryModel(bigtool::BigFileBuilder& b) {
+inline void AddRegistryModel(bigtool::BigFileBuilder& b, bool objectKey = false) {
+  if (objectKey) b.AddFile(kRegistryKey, bigtool::Bytes{0, 0, 0, 0});
   std::string error;
   aitool::Vars registry;
   EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {0xFFFFFFFFu}}}),

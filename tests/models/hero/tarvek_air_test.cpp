@@ -265,18 +265,16 @@ TEST_F(TarvekAir, OnlyADeadlyFallInTheAirBehaviourStopsTheHeroAndSetsTheGroundBa
 // its key) with soldiers of the soldier's model registered as enemies.
 class TarvekAirCrowd : public TarvekAir {
  protected:
-  static constexpr u32 kRegistryKey = 0x080003b6u;
   void AddFiles(bigtool::BigFileBuilder& b) override {
     TarvekAir::AddFiles(b);
-    enemytest::AddRegistryModel(b);
-    b.AddFile(kRegistryKey, bigtool::Bytes{0, 0, 0, 0});
+    enemytest::AddRegistryModel(b, true);
   }
   void Falling(Routine r) {
     TarvekAir::Falling(r);
     registry_ = Loose();
     registry_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
     registry_->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(enemytest::kRegistryInstance);
-    Register(kRegistryKey, registry_);
+    Register(enemytest::kRegistryKey, registry_);
     LoadEnemyModels();
   }
   // A soldier at the place, registered with the registry among the enemies.

@@ -305,18 +305,16 @@ TEST_F(Carrying, WithoutASupportTheHeroDropsWhatItHolds) {
 
 class Walling : public States {
  protected:
-  static constexpr u32 kRegistryKey = 0x080003b6u;
   // The actor registry's model: the hero's search for an opponent asks it.
   void AddFiles(bigtool::BigFileBuilder& b) override {
     States::AddFiles(b);
     enemytest::AddEnemyModels(b);
-    enemytest::AddRegistryModel(b);
-    b.AddFile(kRegistryKey, std::vector<u8>{0, 0, 0, 0});  // the registry object's key
+    enemytest::AddRegistryModel(b, true);
   }
   void SetUp() override {
     States::SetUp();
     registry_ = Object(AI_LoadUniverseInstance(enemytest::kRegistryInstance));
-    LOA_AddAddress(BIG_KeyToPos(kRegistryKey), registry_);
+    LOA_AddAddress(BIG_KeyToPos(enemytest::kRegistryKey), registry_);
     LoadEnemyModels();
     Run(kWallingKey);
     Tarvek_tdst_Vars* v = Vars();
