@@ -226,6 +226,34 @@ TEST_F(SelunSupport, TheCarriableGoesIntoHerHandOnlyWhenSheHasOne) {
   EXPECT_EQ(Word(mo_LinkedObject), 0u);
 }
 
+// Her look with no weight left (not in action 1) hands the head back to its
+// own turn: the look keeps the head's sight and banking reversed (the head's
+// axes point backwards) and sets the head back along its own sight.
+TEST_F(SelunSupport, ALookWithoutWeightKeepsTheHeadsOwnTurn) {
+  OBJ_tdst_GameObject* head = orders_[3];
+  SetRef(mo_LookObject, head);
+  SetFloat(mf_LookWeight, 0.0f);
+  const V sight{0.6f, 0.8f, 0.0f}, up{0, 0, 1};
+  AI_EvalFunc_OBJOrientBySight_C(head, &sight, &up);
+  V s, b;
+  AI_EvalFunc_OBJGetSight_C(head, &s);
+  AI_EvalFunc_OBJGetBanking_C(head, &b);
+  // The stored look points along the head's flat sight.
+  MOD_SetVector(Her(), mv_LookSight, &s);
+  RunOn(companion_, Selun_Bhv_Look);
+  const V looked = Vec(mv_LookSight), banked = Vec(mv_LookBanking);
+  for (const auto& [got, want] : {std::pair{looked, s}, std::pair{banked, b}}) {
+    EXPECT_NEAR(got.x, -want.x, 1e-5f);
+    EXPECT_NEAR(got.y, -want.y, 1e-5f);
+    EXPECT_NEAR(got.z, -want.z, 1e-5f);
+  }
+  V after;
+  AI_EvalFunc_OBJGetSight_C(head, &after);
+  EXPECT_NEAR(after.x, s.x, 1e-5f);
+  EXPECT_NEAR(after.y, s.y, 1e-5f);
+  EXPECT_NEAR(after.z, s.z, 1e-5f);
+}
+
 // The interest point goes on and off the actor list's table; when it goes
 // off, the companion forgets it as target and interaction object.
 TEST_F(SelunSupport, AnInterestPointLeavingIsForgottenByTheCompanion) {

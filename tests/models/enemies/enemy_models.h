@@ -14,6 +14,7 @@
 #include "models/enemies/sand_bird/sand_bird.h"
 #include "models/companion/selun/selun.h"
 #include "models/enemies/sand_man/sand_man_vars.h"
+#include "models/managers/actor_manager/actor_manager.h"
 
 namespace enemytest {
 
@@ -33,6 +34,23 @@ inline void AddEnemyModels(bigtool::BigFileBuilder& b) {
   b.AddFile(kBirdVars, aitool::VarsFile(bird));
   b.AddFile(kBirdModel, aitool::ModelFile({{kBirdVars, ".ova"}}));
   b.AddFile(kBirdInstance, aitool::InstanceFile(kBirdModel, 0));
+}
+
+// The actor registry that the hero and the enemies register with: its own
+// variables, no factory key (-1), one instance file; with `objectKey` a file
+// for the key the models find the registry object under.
+constexpr u32 kRegistryKey = 0x080003b6u;
+constexpr u32 kRegistryVars = 0x6E3F0005u, kRegistryModel = 0x6E3F0006u, kRegistryInstance = 0x6E3F0007u;
+inline void AddRegistryModel(bigtool::BigFileBuilder& b, bool objectKey = false) {
+  if (objectKey) b.AddFile(kRegistryKey, bigtool::Bytes{0, 0, 0, 0});
+  std::string error;
+  aitool::Vars registry;
+  EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {0xFFFFFFFFu}}}),
+                                 &registry, &error))
+      << error;
+  b.AddFile(kRegistryVars, aitool::VarsFile(registry));
+  b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
+  b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
 }
 
 // The soldier ready for the hero (an owner: itself; hurtable; its weapons

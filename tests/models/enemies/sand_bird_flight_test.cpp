@@ -2,10 +2,13 @@
 // attack at the end of the approach, waypoint flight from a standstill, the
 // poke between perch neighbours, the hand-over of a death to a double and
 // the owner's link.
+#include <algorithm>
 #include <cmath>
 
 #include "ai/library/ai_control.h"
 #include "ai/library/ai_dyn.h"
+#include "ai/library/ai_math.h"
+#include "ai/library/ai_time.h"
 #include "models/managers/spawner/spawner.h"
 #include "models/enemies/sand_bird_world.h"
 
@@ -88,12 +91,19 @@ TEST_F(SandBirdFlight, StandstillGetsAStartingSpeed) {
   s = Vector(bird_, v_Speed);
   EXPECT_NEAR(std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z), 2.0f, 1e-4f);
   EXPECT_GT(s.y, 0.0f);
-  // A destination off to the side turns the speed: the bird banks.
+  // A destination off to the side turns the speed: the bird banks, ten
+  // times the turn's signed angle (at most pi/4), reached at ten times the
+  // frame's time per second.
   const float before = Float(bird_, f_Bank);
   SetVector(bird_, v_Destination, Vec{30.0f, 0.0f, 5.0f});
   RunOnTrack(bird_, 2, SandBird_bhv_FlyToWaypoint);
   EXPECT_TRUE(std::isfinite(Float(bird_, f_Bank)));
   EXPECT_NE(Float(bird_, f_Bank), before);
+  const Vec prev = Vector(bird_, v_PrevSpeed), now = Vector(bird_, v_Speed), up{0.0f, 0.0f, 1.0f};
+  const float turn = std::clamp(10.0f * AI_EvalFunc_MATHVecAngleSigned_C(&prev, &now, &up), -0.785398f, 0.785398f);
+  const float share = std::clamp(10.0f * AI_EvalFunc_TIMEGetDt_C(), 0.0f, 1.0f);
+  ASSERT_LT(share, 1.0f);
+  EXPECT_NEAR(Float(bird_, f_Bank), before + (turn - before) * share, 1e-5f);
   // Engaged, it turns to close in.
   SetInt(bird_, b_Engaged, 1);
   RunOnTrack(bird_, 2, SandBird_bhv_FlyToWaypoint);

@@ -411,6 +411,60 @@ TEST_F(SandBird, HoverAttackGivesUp) {
   }
 }
 
+// Away from its hover, the hovering bird heads for the place its arena
+// manager gives: the first place, taken by the bird, 4 offsets from the hero
+// and 2 up. An arena without a place offset, or whose first place another
+// bird holds, gives none: the bird goes back to its approach. Without a
+// provider the bird keeps its destination.
+TEST_F(SandBird, HoverPlaceFromTheArenaManager) {
+  const Vec hero{2.0f, 1.0f, 0.0f}, kept{7.0f, 7.0f, 7.0f};
+  Place(heroObject_, hero);
+  HeroBehaviour(0);
+  OBJ_tdst_GameObject* other = Object(nullptr);
+  enum class Arena { kNone, kPlace, kNoOffset, kTaken };
+  struct Case {
+    Arena arena;
+    Vec destination;  // when the bird keeps hovering
+    bool approach;
+  } cases[] = {{Arena::kPlace, {2.0f + 4.0f * 0.5f, 1.0f - 4.0f * 0.25f, 2.0f + 4.0f * 0.125f}, false},
+               {Arena::kNoOffset, {}, true},
+               {Arena::kTaken, {}, true},
+               {Arena::kNone, kept, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.arena));
+    OBJ_tdst_GameObject* arena = nullptr;
+    if (c.arena != Arena::kNone) {
+      arena = this->Arena(c.arena == Arena::kNoOffset ? Vec{0, 0, 0} : Vec{0.5f, -0.25f, 0.125f}, {-5, -5, -5},
+                          {5, 5, 5});
+      if (c.arena == Arena::kTaken) SetObj(arena, ARENA_C_PlaceHolders, other);
+    }
+    SetObj(bird_, o_PathProvider, arena);
+    SetInt(bird_, b_Engaged, 1);
+    SetTrack(bird_, 2, SANDBIRD_C_KeyHoverAttack);
+    SetInt(bird_, i_StateCode, 302);
+    SetFloat(bird_, f_AttackStart, ENG_gf_GameTime);
+    Put(bird_, Vec{20.0f, 20.0f, 5.0f});
+    SetVector(bird_, v_Destination, kept);
+    SetVector(bird_, v_Speed, Vec{1.0f, 0.0f, 0.0f});
+    AI_EvalFunc_ACTSetAction_C(bird_, 11);
+    RunOnTrack(bird_, 2, SandBird_bhv_HoverAttack);
+    EXPECT_EQ(Runs(bird_, 2, SANDBIRD_C_KeyApproach), c.approach);
+    EXPECT_EQ(Int(bird_, i_StateCode), c.approach ? 300 : 302);
+    if (!c.approach) {
+      const Vec d = Vector(bird_, v_Destination);
+      EXPECT_FLOAT_EQ(d.x, c.destination.x);
+      EXPECT_FLOAT_EQ(d.y, c.destination.y);
+      EXPECT_FLOAT_EQ(d.z, c.destination.z);
+    }
+    // The first place: taken by the bird, left to the other bird, or not
+    // asked for without an offset.
+    if (arena) {
+      const void* holder = c.arena == Arena::kTaken ? other : c.arena == Arena::kPlace ? bird_ : nullptr;
+      EXPECT_EQ(MOD_GetObjectWord(VarsOf(arena), ARENA_C_PlaceHolders), plat::PtrToWord(holder));
+    }
+  }
+}
+
 // The chase compares squared horizontal distances with 3 (the collision
 // flag) and 1.5 (no horizontal speed).
 TEST_F(SandBird, ChaseThresholds) {

@@ -1104,7 +1104,8 @@ TEST_F(SandManFight, EndOfAction44) {
 // ---------------------------------------------------------------------------
 // Control orders.
 
-// A release resumes the stored action, else starts the idle action.
+// A release resumes the stored action (not restarted), else starts the idle
+// action (restarted).
 TEST_F(SandManFight, ReleaseResumesOrIdles) {
   for (i32 w : {0x01000000, 0x01000010, 0x01000019}) SandMan_fn_RegisterActionWord(soldier_, w);
   const struct {
@@ -1125,6 +1126,8 @@ TEST_F(SandManFight, ReleaseResumesOrIdles) {
     ASSERT_FALSE(sets.empty());
     const i32 word = std::stoi(sets.back().substr(sets.back().rfind(' ') + 1));
     EXPECT_EQ(word & 0xFFFF, c.started);
+    // The stored action goes on as it was; the idle action starts afresh.
+    EXPECT_EQ((static_cast<u32>(word) & 0x80000000u) != 0, c.resume == -1);
     if (c.resume == -1) {
       EXPECT_EQ(static_cast<u32>(Int(SV::i_ActionFlags)), 0x8000000u);
     }

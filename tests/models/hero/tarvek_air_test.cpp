@@ -8,6 +8,8 @@
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
 #include "models/hero/hero_air_fixture.h"
+#include "models/enemies/enemy_models.h"
+#include "models/managers/actor_manager/actor_manager.h"
 #include "models/hero/segment_object.h"
 #include "platform/p32.h"
 
@@ -256,6 +258,78 @@ TEST_F(TarvekAir, OnlyADeadlyFallInTheAirBehaviourStopsTheHeroAndSetsTheGroundBa
       EXPECT_FLOAT_EQ(Speed().z, -5.0f);
     }
     Again();
+  }
+}
+
+// The falling hero among soldiers: the actor registry (its own model, under
+// its key) with soldiers of the soldier's model registered as enemies.
+class TarvekAirCrowd : public TarvekAir {
+ protected:
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    TarvekAir::AddFiles(b);
+    enemytest::AddRegistryModel(b, true);
+  }
+  void Falling(Routine r) {
+    TarvekAir::Falling(r);
+    registry_ = Loose();
+    registry_->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    registry_->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(enemytest::kRegistryInstance);
+    Register(enemytest::kRegistryKey, registry_);
+    LoadEnemyModels();
+  }
+  // A soldier at the place, registered with the registry among the enemies.
+  OBJ_tdst_GameObject* SoldierAt(MATH_tdst_Vector at) {
+    OBJ_tdst_GameObject* o = LooseSoldier();
+    AI_EvalFunc_OBJSetPosition_C(o, &at);
+    Actor_Manager_AddActor(registry_, 1, o);
+    return o;
+  }
+  static const u8* SoldierVars(OBJ_tdst_GameObject* o) {
+    return MOD_VarsOf<u8>(SANDMAN_gst_Model, o->pst_Behaviour->pst_AIInstance);
+  }
+  OBJ_tdst_GameObject* registry_ = nullptr;
+};
+
+// A landing beside a soldier starts the soldier's own push, flat away from
+// the hero for 0.1 s at speed 100, in either air routine; a soldier beyond
+// 1.3 is left alone, and so is every soldier while the hero plays action 48
+// or 479 or an action item with flag 8.
+TEST_F(TarvekAirCrowd, ALandingBesideASoldierPushesHimAway) {
+  struct Case {
+    const char* name;
+    Routine routine;
+    i32 action;
+    u8 itemFlags;
+    bool pushed;
+  } cases[] = {
+      {"in the air", Routine::kInAir, 59, 0, true},     {"airborne", Routine::kAirborne, 59, 0, true},
+      {"action 48", Routine::kInAir, 48, 0, false},     {"action 479", Routine::kAirborne, 479, 0, false},
+      {"item flag 8", Routine::kInAir, 59, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Again();
+    Falling(c.routine);
+    Place({2, 3, 1});
+    OBJ_tdst_GameObject* beside = SoldierAt({2.3f, 2.6f, 0});
+    OBJ_tdst_GameObject* away = SoldierAt({2, 4.31f, 1});
+    SetAction(c.action);
+    if (c.itemFlags) SetItemFlags(c.itemFlags);
+    LandFrom(1.0f);
+    for (OBJ_tdst_GameObject* o : {beside, away}) {
+      const bool pushed = c.pushed && o == beside;
+      SCOPED_TRACE(o == beside ? "beside" : "away");
+      const u8* v = SoldierVars(o);
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(MOD_GetInt(v, SandManVar::b_PushActive), pushed ? 1 : 0);
+      EXPECT_EQ(MOD_GetFloat(v, SandManVar::f_PushTime), pushed ? 0.1f : 0.0f);
+      EXPECT_EQ(MOD_GetFloat(v, SandManVar::f_PushSpeed), pushed ? 100.0f : 0.0f);
+      MATH_tdst_Vector dir;
+      MOD_GetVector(v, SandManVar::v_PushDir, &dir);
+      EXPECT_NEAR(dir.x, pushed ? 0.6f : 0.0f, 1e-6f);
+      EXPECT_NEAR(dir.y, pushed ? -0.8f : 0.0f, 1e-6f);
+      EXPECT_EQ(dir.z, 0.0f);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/world/world.h"
 #include "models/hero/tarvek/tarvek_control.h"
 #include "models/hero/tarvek_tracks_fixture.h"
+#include "models/enemies/soldier_files.h"
 
 namespace tarvek_control_test {
 
@@ -42,6 +43,20 @@ class TarvekControl : public HeroTracks {
     v_ = Vars();
     ASSERT_NE(v_, nullptr);
   }
+  // The actor list's model among the files, for a real power owner.
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    HeroTracks::AddFiles(b);
+    soldiertest::WriteHub(b);
+  }
+  // A real actor list bound as the owner of the time powers' engagement
+  // (the hero's references resolved again).
+  OBJ_tdst_GameObject* RealPowerOwner() {
+    OBJ_tdst_GameObject* list = LooseEnemy(soldiertest::kHubInstance);
+    Bind(modtest::kPowerOwnerKey, list);
+    WOR_gi_LoadCounter = FreshLoadCounter();
+    return list;
+  }
+  static i32 ListInt(OBJ_tdst_GameObject* list, u32 at) { return MOD_GetInt(soldiertest::HubVars(list), at); }
   void Tap() {
     Press(kPower);
     Frame();
@@ -173,6 +188,36 @@ TEST_F(TarvekControl, TapStartsSlowMotionThatEndsAfterTenSeconds) {
   EXPECT_EQ(Param(effect, 26100), 2);
   Frames(40);
   EXPECT_FLOAT_EQ(TIM_gf_TimeFactor, 1.0f);
+}
+
+// Slow motion engages the actor list for the hero while it lasts and ends
+// the engagement with it; while another actor holds the list engaged the
+// power button starts none.
+TEST_F(TarvekControl, SlowMotionEngagesTheActorListWhileItLasts) {
+  StartControl();
+  OBJ_tdst_GameObject* list = RealPowerOwner();
+  v_->i_PowerGauge = 4;
+  Tap();
+  ASSERT_EQ(v_->i_TimeEffectKind, 1);
+  EXPECT_EQ(ListInt(list, ACTORLIST_C_Engaged), 1);
+  EXPECT_EQ(static_cast<u32>(ListInt(list, ACTORLIST_C_EngagedActor)), plat::PtrToWord(hero_));
+  for (int frames = 0; v_->i_TimeEffectKind != 0 && frames < 1000; ++frames) Frame();
+  ASSERT_EQ(v_->i_TimeEffectKind, 0);
+  EXPECT_EQ(ListInt(list, ACTORLIST_C_Engaged), 0);
+  EXPECT_EQ(static_cast<u32>(ListInt(list, ACTORLIST_C_EngagedActor)), plat::PtrToWord(hero_));
+  // Engaged by another actor (with time recorded again, which the powers
+  // need): refused without a word.
+  ActorList_SetEngagement(list, Loose(), 1);
+  Frames(40);
+  VCR_gpst_Recorder->ll_RecordedTime = 5000000;
+  Tap();
+  EXPECT_EQ(v_->i_TimeEffectKind, 0);
+  EXPECT_EQ(v_->i_PowerGauge, 2);
+  // Free again: the power starts.
+  ActorList_SetEngagement(list, Loose(), 0);
+  Tap();
+  EXPECT_EQ(v_->i_TimeEffectKind, 1);
+  EXPECT_EQ(v_->i_PowerGauge, 0);
 }
 
 TEST_F(TarvekControl, PowersRefusedShowTheKindRefused) {

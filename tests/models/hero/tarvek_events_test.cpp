@@ -423,10 +423,13 @@ TEST_F(TarvekEvents, SheathingLeavesTheFightForMovement) {
   v->i_MoveSpeed = 2;
   v->i_IdleStep = 3;
   v->i_IdleRepeat = 3;
+  OBJ_tdst_GameObject* list = RealActorList();
+  soldiertest::SetHub(list, ACTORLIST_C_FastSpawn, 1);
   calls_.Clear();
   Event(263);
   // Outside the power state its end does nothing: no fast-forward switch.
   EXPECT_TRUE(calls_.Named("ActorList_fn_SetFastForward").empty());
+  EXPECT_EQ(ListInt(list, ACTORLIST_C_FastSpawn), 1);
   EXPECT_EQ(v->o_FightTarget.Get(), nullptr);
   EXPECT_EQ(v->b_GuardTargetLock, 0);
   EXPECT_EQ(v->i_Behaviour, 3);
@@ -662,12 +665,14 @@ TEST_F(TarvekGameFlow, AStartWithValueOneOnlyLeavesThePowerState) {
   v->i_InputLockCount = 0;
   v->f_StickAngle = 1.0f;
   for (i32 i = 0; i < 3; ++i) AI_EvalFunc_COLSetZDEActivation_C(zoneSlots_[i], 0x08, 0);
+  OBJ_tdst_GameObject* list = RealActorList();
+  soldiertest::SetHub(list, ACTORLIST_C_FastSpawn, 1);
   calls_.Clear();
   EXPECT_EQ(Flow(2, 1), 1);
-  // The power state ends (fast-forward off) with its follow-up into the fight.
-  const auto fastForward = calls_.Named("ActorList_fn_SetFastForward");
-  ASSERT_EQ(fastForward.size(), 1u);
-  EXPECT_EQ(fastForward[0].substr(fastForward[0].rfind(' ')), " 0");
+  // The power state ends (fast-forward off, once) with its follow-up into
+  // the fight.
+  EXPECT_EQ(calls_.Named("ActorList_fn_SetFastForward").size(), 1u);
+  EXPECT_EQ(ListInt(list, ACTORLIST_C_FastSpawn), 0);
   EXPECT_EQ(v->b_InputEnabled, 0);
   for (i32 i = 0; i < 3; ++i) EXPECT_FALSE(ZoneOn(zoneSlots_[i]));
   EXPECT_EQ(v->f_StickAngle, 0.0f);  // the movement group was reset

@@ -244,6 +244,55 @@ TEST_F(TarvekFightMoves, TheVaultCarriesTheHeroOverTheTargetAndLands) {
   EXPECT_EQ(ActionOf(hero_), 496);
 }
 
+// The guard stance touching the ground or a wall, and the vault's landing
+// touching a wall, push the soldiers of the actor registry standing within
+// 1.3 of the hero: each soldier's own push starts, flat away from the hero,
+// for 0.1 s at speed 100. The guard's first state and a frame without a
+// contact push no one, nor is a soldier farther away pushed.
+TEST_F(TarvekFightMoves, GuardAndVaultLandingPushTheSoldiersBesideTheHero) {
+  Tarvek_tdst_Vars* v = Vars();
+  OBJ_tdst_GameObject* beside = Enemy(V{0.6f, -0.8f, 0.5f});
+  OBJ_tdst_GameObject* away = Enemy(V{0, 1.31f, 0});
+  const V zero{0, 0, 0};
+  struct Case {
+    const char* name;
+    i32 behaviour, subState;
+    u32 reports;
+    bool pushed;
+  } cases[] = {
+      {"guard on the ground", 10, 1804, 0x40, true},   {"guard at a wall", 10, 1806, 0x80, true},
+      {"guard without a contact", 10, 1804, 0, false}, {"guard's first state", 10, 1803, 0x40, false},
+      {"vault landing at a wall", 16, 1603, 0x80, true}, {"vault landing on the ground", 16, 1603, 0x40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    for (OBJ_tdst_GameObject* o : {beside, away}) {
+      u8* sv = MOD_VarsOf<u8>(SANDMAN_gst_Model, o->pst_Behaviour->pst_AIInstance);
+      MOD_SetInt(sv, SandManVar::b_PushActive, 0);
+      MOD_SetFloat(sv, SandManVar::f_PushTime, 0.0f);
+      MOD_SetFloat(sv, SandManVar::f_PushSpeed, 0.0f);
+      MOD_SetVector(sv, SandManVar::v_PushDir, &zero);
+    }
+    v->i_Behaviour = c.behaviour;
+    v->i_SubState = c.subState;
+    Stage(c.behaviour == 16 ? 492 : 423, 0);
+    Reports(c.reports);
+    Run(c.behaviour == 16 ? Tarvek_VaultOverEnemy : Tarvek_GuardStance);
+    for (OBJ_tdst_GameObject* o : {beside, away}) {
+      const bool pushed = c.pushed && o == beside;
+      SCOPED_TRACE(o == beside ? "beside" : "away");
+      const u8* sv = MOD_VarsOf<u8>(SANDMAN_gst_Model, o->pst_Behaviour->pst_AIInstance);
+      EXPECT_EQ(MOD_GetInt(sv, SandManVar::b_PushActive), pushed ? 1 : 0);
+      EXPECT_EQ(MOD_GetFloat(sv, SandManVar::f_PushTime), pushed ? 0.1f : 0.0f);
+      EXPECT_EQ(MOD_GetFloat(sv, SandManVar::f_PushSpeed), pushed ? 100.0f : 0.0f);
+      V dir;
+      MOD_GetVector(sv, SandManVar::v_PushDir, &dir);
+      leaftest::ExpectVec(dir, pushed ? V{0.6f, -0.8f, 0} : zero, 1e-6f);
+    }
+  }
+}
+
 TEST_F(TarvekFightMoves, TheWallApproachRunsAQuarterSecondThenWalks) {
   Tarvek_tdst_Vars* v = Vars();
   Fresh();

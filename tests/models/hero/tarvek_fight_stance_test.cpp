@@ -194,6 +194,7 @@ TEST_F(TarvekFightStance, ThePowerNeedsFullTanksAndATwiceFullGauge) {
     TearDown();
     SetUp();
     v = Vars();
+    OBJ_tdst_GameObject* list = RealActorList();
     Guarded();
     // The hero off the origin, each axis its own value; the target beside.
     Put(hero_, V{0.5f, -0.25f, 0});
@@ -212,7 +213,8 @@ TEST_F(TarvekFightStance, ThePowerNeedsFullTanksAndATwiceFullGauge) {
     EXPECT_EQ(v->i_Behaviour, c.starts ? 23 : 10);
     EXPECT_EQ(v->i_SubState, c.starts ? 2301 : 1107);
     EXPECT_EQ(v->i_PowerGauge, c.starts ? 0 : c.gauge);
-    EXPECT_EQ(Called("ActorList_fn_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 1"), c.starts);
+    // The actor list fast-forwards the soldiers while the power lasts.
+    EXPECT_EQ(ListInt(list, ACTORLIST_C_FastSpawn), c.starts ? 1 : 0);
     EXPECT_EQ(Called("GameInterfaceManager_SetGaugeMode " + Word(Keyed(geartest::kInterface)) + " 3"), c.starts);
     if (c.starts) {
       EXPECT_EQ(v->i_PowerStartTime, 20);
@@ -229,6 +231,7 @@ TEST_F(TarvekFightStance, ThePowerNeedsFullTanksAndATwiceFullGauge) {
 
 TEST_F(TarvekFightStance, ThePowerLastsFifteenSecondsFromARoundedStart) {
   Tarvek_tdst_Vars* v = Vars();
+  OBJ_tdst_GameObject* list = RealActorList();
   struct Case {
     float start, now;
     bool over;
@@ -237,6 +240,7 @@ TEST_F(TarvekFightStance, ThePowerLastsFifteenSecondsFromARoundedStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " " << c.now);
     calls_.Clear();
+    soldiertest::SetHub(list, ACTORLIST_C_FastSpawn, 1);
     v->i_Behaviour = 23;
     v->i_SubState = 2301;
     v->i_PowerStartTime = MOD_FloatToInt(c.start);
@@ -246,7 +250,7 @@ TEST_F(TarvekFightStance, ThePowerLastsFifteenSecondsFromARoundedStart) {
     bool ended = false;
     Run(Tarvek_PowerState, &ended);
     EXPECT_EQ(ended, c.over);
-    EXPECT_EQ(Called("ActorList_fn_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 0"), c.over);
+    EXPECT_EQ(ListInt(list, ACTORLIST_C_FastSpawn), c.over ? 0 : 1);
     EXPECT_EQ(v->i_Behaviour, c.over ? 10 : 23);
     if (c.over) EXPECT_EQ(EffectParam(v->i_PowerEffectId, 26100), 2);
   }
@@ -286,9 +290,11 @@ TEST_F(TarvekFightStance, ButtonOneEndsThePowerAndReturnsToTheFight) {
 
 TEST_F(TarvekFightStance, TheGlowEndsFromOutsideOnlyInThePower) {
   Tarvek_tdst_Vars* v = Vars();
+  OBJ_tdst_GameObject* list = RealActorList();
   for (i32 behaviour : {10, 23}) {
     SCOPED_TRACE(behaviour);
     calls_.Clear();
+    soldiertest::SetHub(list, ACTORLIST_C_FastSpawn, 1);
     v->i_Behaviour = behaviour;
     v->i_PowerEffectId = Effect();
     v->f_PowerGlow = 1.0f;
@@ -298,7 +304,7 @@ TEST_F(TarvekFightStance, TheGlowEndsFromOutsideOnlyInThePower) {
     const bool ends = behaviour == 23;
     EXPECT_EQ(v->f_PowerGlow, ends ? 0.0f : 1.0f);
     for (MDF_tdst_Modifier* m : glows_) EXPECT_EQ(Inactive(m), ends);
-    EXPECT_EQ(Called("ActorList_fn_SetFastForward " + Word(Keyed(geartest::kDispatcher)) + " 0"), ends);
+    EXPECT_EQ(ListInt(list, ACTORLIST_C_FastSpawn), ends ? 0 : 1);
     EXPECT_EQ(ActionOf(hero_), ends ? 527 : 528);
   }
   // Without the fight the hero stays in the power's behaviour.

@@ -34,6 +34,7 @@
 #include "platform/p32.h"
 #include "models/level/emitter_objects.h"
 #include "models/hero/tarvek_body_world.h"
+#include "models/enemies/soldier_files.h"
 
 namespace geartest {
 
@@ -52,7 +53,6 @@ constexpr u32 kMenu = 0x0e0001f6u;  // the interface object whose menu screen op
 constexpr u32 kDeathFunction = 0xbb000017u;
 constexpr u32 kGameStateModel = 0x6E400000u, kGameStateVars = 0x6E400001u, kGameStateInstance = 0x6E400002u;
 constexpr u32 kMenuModel = 0x6E400004u, kMenuVars = 0x6E400005u, kMenuInstance = 0x6E400006u;
-constexpr u32 kRegistryModel = 0x6E400008u, kRegistryVars = 0x6E400009u, kRegistryInstance = 0x6E40000Au;
 
 class GearWorld : public bodytest::BodyWorld {
  protected:
@@ -81,14 +81,8 @@ class GearWorld : public bodytest::BodyWorld {
     b.AddFile(kMenuVars, aitool::VarsFile(menu));
     b.AddFile(kMenuModel, aitool::ModelFile({{kMenuVars, ".ova"}}));
     b.AddFile(kMenuInstance, aitool::InstanceFile(kMenuModel, 0));
-    // The actor registry: its own variables, factory key -1.
-    aitool::Vars registry;
-    EXPECT_TRUE(aitool::LayoutVars(
-        aitool::ModelLayout(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {0xFFFFFFFFu}}}), &registry, &error))
-        << error;
-    b.AddFile(kRegistryVars, aitool::VarsFile(registry));
-    b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
-    b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
+    enemytest::AddRegistryModel(b);
+    soldiertest::WriteHub(b);
   }
 
   void SetUp() override {
@@ -128,7 +122,7 @@ class GearWorld : public bodytest::BodyWorld {
       // the actors registered in it.
       if (key == kActorManager) {
         o->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
-        o->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(kRegistryInstance);
+        o->pst_Behaviour->pst_AIInstance = AI_LoadUniverseInstance(enemytest::kRegistryInstance);
       }
       keyed_.push_back(o);
       Bind(key, o);
@@ -241,6 +235,17 @@ class GearWorld : public bodytest::BodyWorld {
     Actor_Manager_AddActor(Keyed(kActorManager), 1, o);
     return o;
   }
+  // The object keyed as the actor list made a real one: it runs the actor
+  // list's model with its own variables, which the hero's calls on it write.
+  OBJ_tdst_GameObject* RealActorList() {
+    OBJ_tdst_GameObject* list = Keyed(kDispatcher);
+    list->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+    list->pst_Behaviour->pst_AIInstance = OwnInstance(soldiertest::kHubInstance);
+    return list;
+  }
+  static i32 ListInt(OBJ_tdst_GameObject* list, u32 at) { return MOD_GetInt(soldiertest::HubVars(list), at); }
+  static u32 ListWord(OBJ_tdst_GameObject* list, u32 at) { return MOD_GetObjectWord(soldiertest::HubVars(list), at); }
+
   // The keyed object of a key.
   OBJ_tdst_GameObject* Keyed(u32 key) const {
     const u32 keys[] = {kDispatcher, kActorManager, kInterface, kStrikeView, kHealingEffect, kFootprint};

@@ -239,9 +239,12 @@ TEST_F(TarvekHealth, AHealingStartsOnlyBelowTheMaximumAndWhereThereIsSomethingTo
 
 TEST_F(TarvekHealth, TheResetEndsEveryTimeEffect) {
   Tarvek_tdst_Vars* v = Vars();
+  OBJ_tdst_GameObject* list = RealActorList();
   for (bool keep : {false, true}) {
     SCOPED_TRACE(keep);
     calls_.Clear();
+    // Another actor had engaged the actor list.
+    ActorList_SetEngagement(list, Loose(), 1);
     v->i_TimeEffectKind = 1;
     v->f_TimeEffectScale = 0.5f;
     v->f_SlowMotionTime = 3.0f;
@@ -259,7 +262,9 @@ TEST_F(TarvekHealth, TheResetEndsEveryTimeEffect) {
     EXPECT_EQ(EffectParam(effect, 26100), 2);  // the effect told to end
     EXPECT_EQ(AI_EvalFunc_TIMEGetFactor_C(), 1.0f);
     EXPECT_TRUE(Called("GameInterfaceManager_SetGaugeMode " + Word(Keyed(geartest::kInterface)) + " 0"));
-    EXPECT_TRUE(Called("ActorList_SetEngagement " + Word(Keyed(geartest::kDispatcher)) + " " + Word(hero_) + " 0"));
+    // The hero takes the actor list's engagement over and ends it.
+    EXPECT_EQ(ListWord(list, ACTORLIST_C_EngagedActor), plat::PtrToWord(hero_));
+    EXPECT_EQ(ListInt(list, ACTORLIST_C_Engaged), 0);
     // The volume goes back to 1.0 over half a second unless it is kept.
     const float before = ENG_gf_FrameTime;
     ENG_gf_FrameTime = 0.25f;

@@ -305,26 +305,16 @@ TEST_F(Carrying, WithoutASupportTheHeroDropsWhatItHolds) {
 
 class Walling : public States {
  protected:
-  static constexpr u32 kRegistryKey = 0x080003b6u;
-  static constexpr u32 kRegistryModel = 0x6E000041u, kRegistryVars = 0x6E000042u, kRegistryInstance = 0x6E000043u;
   // The actor registry's model: the hero's search for an opponent asks it.
   void AddFiles(bigtool::BigFileBuilder& b) override {
     States::AddFiles(b);
     enemytest::AddEnemyModels(b);
-    aitool::Vars vars;
-    std::string error;
-    EXPECT_TRUE(aitool::LayoutVars(
-        aitool::ModelLayout(ACTORMANAGER_gst_Model, {{"k_FactoryKey", {0xFFFFFFFFu}}}), &vars, &error))
-        << error;
-    b.AddFile(kRegistryVars, aitool::VarsFile(vars));
-    b.AddFile(kRegistryModel, aitool::ModelFile({{kRegistryVars, ".ova"}}));
-    b.AddFile(kRegistryInstance, aitool::InstanceFile(kRegistryModel, 0));
-    b.AddFile(kRegistryKey, std::vector<u8>{0, 0, 0, 0});  // the registry object's key
+    enemytest::AddRegistryModel(b, true);
   }
   void SetUp() override {
     States::SetUp();
-    registry_ = Object(AI_LoadUniverseInstance(kRegistryInstance));
-    LOA_AddAddress(BIG_KeyToPos(kRegistryKey), registry_);
+    registry_ = Object(AI_LoadUniverseInstance(enemytest::kRegistryInstance));
+    LOA_AddAddress(BIG_KeyToPos(enemytest::kRegistryKey), registry_);
     LoadEnemyModels();
     Run(kWallingKey);
     Tarvek_tdst_Vars* v = Vars();

@@ -1078,12 +1078,27 @@ TEST_F(HubWave, TheLeaderIsTheFirstActiveHolderOfTheEnemyModel) {
   }
 }
 
-TEST_F(HubWave, AHolderOfAnotherModelStopsTheWave) {
-  OBJ_tdst_GameObject* odd = Of(kAllied, {1, 0, 0});
-  Hold(0, {Soldier({1, 0, 0}), odd, Soldier({1, 0, 0}), Soldier({1, 0, 0}), Soldier({1, 0, 0})});
-  Step();
-  EXPECT_EQ(I(ACTORLIST_C_WaveState), 0);
-  EXPECT_EQ(Reports(), Strings{"AIC_ReportError AI Error: object not supported in a wave Attack " + S(odd)});
+// Every holder of the layout must be a soldier taking part: a holder of
+// another model, or the actor the layout leaves out (a soldier ready in
+// every other way, counted out of the four near the hero a wave of four
+// needs), stops the wave with a report; five ready soldiers start it.
+TEST_F(HubWave, AHolderOfAnotherModelOrTheLeftOutActorStopsTheWave) {
+  enum class Odd { kNone, kOtherModel, kLeftOut };
+  for (Odd odd : {Odd::kNone, Odd::kOtherModel, Odd::kLeftOut}) {
+    SCOPED_TRACE(static_cast<int>(odd));
+    I(MATRIXLAYOUT_C_SlotsPerLayout) = 4;
+    I(MATRIXLAYOUT_C_ExcludedActor) = W(hub_);
+    I(ACTORLIST_C_WaveState) = 0;
+    OBJ_tdst_GameObject* second = odd == Odd::kOtherModel ? Of(kAllied, {1, 0, 0}) : Soldier({1, 0, 0});
+    if (odd == Odd::kLeftOut) I(MATRIXLAYOUT_C_ExcludedActor) = W(second);
+    Hold(0, {Soldier({1, 0, 0}), second, Soldier({1, 0, 0}), Soldier({1, 0, 0}), Soldier({1, 0, 0})});
+    calls_.Clear();
+    Step();
+    EXPECT_EQ(I(ACTORLIST_C_WaveState), odd == Odd::kNone ? 1 : 0);
+    EXPECT_EQ(Reports(), odd == Odd::kNone ? Strings{}
+                                           : Strings{"AIC_ReportError AI Error: object not supported in a wave Attack " +
+                                                     S(second)});
+  }
 }
 
 }  // namespace

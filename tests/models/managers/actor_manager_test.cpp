@@ -480,6 +480,13 @@ TEST_F(ActorManager, NearestActor) {
   EXPECT_EQ(found, b);
   Actor_Manager_GetNearestActor(reg_, &found, 1, asker);
   EXPECT_EQ(found, c);
+  // Left with the asker and an actor that is no target, group 1 has none.
+  Actor_Manager_RemoveActor(reg_, 1, a);
+  Actor_Manager_RemoveActor(reg_, 1, c);
+  ASSERT_EQ(Count(1), 2);
+  found = a;
+  Actor_Manager_GetNearestActor(reg_, &found, 1, asker);
+  EXPECT_EQ(found, nullptr);
   calls_.Clear();
   for (auto [g, who] : {std::pair{3, asker}, std::pair{0, static_cast<OBJ_tdst_GameObject*>(nullptr)}}) {
     found = a;

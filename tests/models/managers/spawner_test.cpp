@@ -17,6 +17,7 @@
 #include "models/managers/arena_manager/arena_manager.h"
 #include "models/managers/global/global.h"
 #include "models/managers/spawner/spawner.h"
+#include "models/mechanisms/io_listener_hub/io_listener_hub.h"
 #include "models/runtime/small_model_world.h"
 #include "models/camera/camera_instance.h"
 #include "models/hero/tarvek_instance.h"
@@ -35,6 +36,8 @@ constexpr u32 kOwnerKey = 0x6E61F000u;
 // and the cinematic objects' model, its variables by byte position.
 constexpr u32 kGlobalVars = 0x6E610004u, kGlobalModel = 0x6E610005u, kGlobalInstance = 0x6E610006u;
 constexpr u32 kCinematicVars = 0x6E610007u, kCinematicInstance = 0x6E610008u;
+// The listener hub the spawner reports its progress to.
+constexpr u32 kListenerHubVars = 0x6E610009u, kListenerHubModel = 0x6E61000Au, kListenerHubInstance = 0x6E61000Bu;
 constexpr u32 kPrepared = 12, kSlots = 132, kSpawnerDone = 336, kAnimationValues = 584;
 u32 Element(u32 array, i32 i) { return array + 4 + 4 * static_cast<u32>(i); }
 
@@ -47,9 +50,15 @@ class SpawnerWorld : public smalltest::SmallModelWorld {
     extraFiles_.push_back({SPAWNER_C_HubKey, {0, 0, 0, 0}});
     extraFiles_.push_back({SPAWNER_C_ViewKey, {0, 0, 0, 0}});
     extraFiles_.push_back({SPAWNER_C_GlobalKey, {0, 0, 0, 0}});
+    extraFiles_.push_back({SPAWNER_C_ListenerHubKey, {0, 0, 0, 0}});
     extraWriter_ = [](bigtool::BigFileBuilder& b) {
       aitool::Vars hub;
       std::string error;
+      aitool::Vars listeners;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(IOHUB_gst_Model), &listeners, &error)) << error;
+      b.AddFile(kListenerHubVars, aitool::VarsFile(listeners));
+      b.AddFile(kListenerHubModel, aitool::ModelFile({{kListenerHubVars, ".ova"}}));
+      b.AddFile(kListenerHubInstance, aitool::InstanceFile(kListenerHubModel, 0));
       EXPECT_TRUE(aitool::LayoutVars(soldiertest::ActorListLayout(), &hub, &error)) << error;
       b.AddFile(kHubVars, aitool::VarsFile(hub));
       b.AddFile(kHubModel, aitool::ModelFile({{kHubVars, ".ova"}}));
@@ -317,6 +326,59 @@ TEST_F(SpawnerGeneration, AnActorThatLeavesAliveComesBack) {
   ASSERT_EQ(Generated().size(), 1u);
   EXPECT_NE(Generated()[0], made);
   EXPECT_EQ(Int(SPAWNER_C_NextEntry), 1);
+}
+
+// Each kill is counted and told to the parent spawner as the share killed
+// (the last one later); past two thirds of the entries killed the level's
+// listener hub passes the two-thirds value on to its listeners, and the
+// last kill the end value.
+TEST_F(SpawnerGeneration, TheParentHearsEachKillAndTheListenerHubTwoThirdsAndTheEnd) {
+  OBJ_tdst_GameObject* parent = Loose();
+  parent->ul_StatusFlags |= modtest::kActiveInWorld;
+  MOD_SetObjectWord(v_, SPAWNER_C_Parent, plat::PtrToWord(parent));
+  OBJ_tdst_GameObject* listenerHub = Object(OwnInstance(kListenerHubInstance));
+  LOA_AddAddress(BIG_KeyToPos(SPAWNER_C_ListenerHubKey), listenerHub);
+  WOR_gi_LoadCounter = FreshLoadCounter();
+  OBJ_tdst_GameObject* listener = Loose();
+  listener->ul_StatusFlags |= modtest::kActiveInWorld;
+  MOD_SetObjectWord(listenerHub->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), Element(IOHUB_C_Listeners, 0),
+                    plat::PtrToWord(listener));
+  SetInt(SPAWNER_C_TwoThirdsValue, 77);
+  SetInt(SPAWNER_C_EndValue, 88);
+  SetInt(SPAWNER_C_Total, 6);
+  SetInt(SPAWNER_C_Alive, 6);
+  std::vector<OBJ_tdst_GameObject*> actors;
+  for (i32 e = 0; e < 6; ++e) {
+    actors.push_back(Template());
+    Word(SPAWNER_C_Generated, e) = plat::PtrToWord(actors.back());
+  }
+  // Kills 1 to 4 are two thirds at most; 5 is past them; 6 is the end.
+  const i32 heard[] = {-1, -1, -1, -1, 77, 88};
+  for (i32 k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k + 1);
+    Spawner_ChildActorKilled(spawner_, actors[static_cast<size_t>(k)]);
+    EXPECT_EQ(Int(SPAWNER_C_Killed), k + 1);
+    const auto told = Box(parent);
+    if (k < 5) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].i_Id, 2);
+      EXPECT_EQ(told[0].i_Type, 555);
+      EXPECT_EQ(told[0].f_Float1, static_cast<float>(k + 1) / 6.0f);
+      EXPECT_EQ(told[0].pst_Sender.get(), spawner_);
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
+    const auto box = Box(listener);
+    if (heard[k] == -1) {
+      EXPECT_TRUE(box.empty());
+      continue;
+    }
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].i_Id, 2);
+    EXPECT_EQ(box[0].i_Type, 352);
+    EXPECT_EQ(box[0].i_Value, heard[k]);
+    EXPECT_EQ(box[0].pst_Sender.get(), spawner_);
+  }
 }
 
 // A forced completion ends everything at once: kills = entries, the live
@@ -615,7 +677,15 @@ TEST_F(SpawnerGeneration, InitialisationCountsTheLeadingEntries) {
   Word(SPAWNER_C_EntryRules, 3) = 0x10;
   SetInt(SPAWNER_C_Killed, 4);
   Instance()->apst_Tracks[1] = Function(0x32000850u);
+  calls_.Clear();
   Step();
+  // The owner key's diagnostic is always made; the recorder bit is missing;
+  // the empty fourth entry before the fifth is a gap.
+  const std::string self = std::to_string(plat::PtrToWord(spawner_));
+  EXPECT_EQ(calls_.Named("AIC_ReportError"),
+            (Strings{"AIC_ReportError Spawner owner key " + self,
+                     "AIC_ReportError Spawner without the recorder bit " + self,
+                     "AIC_ReportError AI Error: {Spawner} a template follows an empty entry"}));
   EXPECT_EQ(Int(SPAWNER_C_Total), 3);
   EXPECT_EQ(Int(SPAWNER_C_PointCount), 1);
   EXPECT_EQ(Int(SPAWNER_C_FixedCount), 2);
@@ -656,6 +726,12 @@ TEST_F(SpawnerPoints, OnlyAQualifyingPointIsChosen) {
   OBJ_tdst_GameObject* chosen = nullptr;
   Spawner_ChooseSpawnPoint(spawner_, &chosen, 0);
   EXPECT_EQ(chosen, good);
+  // An entry outside the spawner's table gets none, though a point qualifies.
+  for (i32 entry : {-1, SPAWNER_C_NbEntries}) {
+    chosen = spawner_;
+    Spawner_ChooseSpawnPoint(spawner_, &chosen, entry);
+    EXPECT_EQ(chosen, nullptr) << entry;
+  }
   // Without it the entry's own point is taken (entry modulo the count).
   SetInt(SPAWNER_C_PointCount, 4);
   Spawner_ChooseSpawnPoint(spawner_, &chosen, 6);
