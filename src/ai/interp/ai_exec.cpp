@@ -730,6 +730,13 @@ void AI_InterpretNodes(AI_tdst_Node* first) {
     n += 2;
   while (AI_NodeWord(n) > 7 && n->uc_Category != AI_C_Category_End) {
     if (n->uc_Category >= AI_C_NbCategories) break;
+    // A node of a category that never runs (damaged event data) ends the
+    // call instead of stopping the game.
+    if (AI_gast_Categories[n->uc_Category].pfn_Eval == AI_EvalCat_NotRun) {
+      LOG_Printf("[Error] AI_InterpretNodes() - a node of category %d cannot run at event node %d, the call ends\n",
+                 static_cast<i32>(n->uc_Category), static_cast<i32>(n - first));
+      break;
+    }
     AI_tdst_Node* at = n;
     n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
     if (AI_gb_StackFault || !AI_CountNode()) {
