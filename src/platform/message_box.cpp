@@ -175,10 +175,14 @@ i32 ShowMessageBox(const char* text, const char* caption, u32 style) {
   } else {
     unattended = true;
   }
-  // An answer the box has no button for counts as its default button.
+  // An answer the box has no button for counts as its default button, taken
+  // without a person (a hook made for other boxes).
   bool known = false;
   for (i32 id : Buttons(style)) known = known || id == answer;
-  if (!known) answer = DefaultAnswer(style);
+  if (!known) {
+    answer = DefaultAnswer(style);
+    unattended = true;
+  }
 
   // Nobody can fix what a Retry waits for: the second one gives up.
   {

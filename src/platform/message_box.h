@@ -7,8 +7,9 @@
 // default button is the answer. Every answer is written to the debugger
 // output.
 //
-// A box answered without a person (no display, or the environment answer)
-// never makes its caller loop: when the same box gets Retry that way twice
+// A box answered without a person (no display, the environment answer, or
+// a hook's answer that is none of the box's buttons) never makes its caller
+// loop: when the same box gets Retry that way twice
 // in a row, the second answer is its give-up button. While a close request
 // is pending (see window.h) no box is asked and the give-up button is the
 // answer; a box already shown gets it as soon as the request comes.

@@ -13,10 +13,6 @@ namespace ai_fuzz_test {
 namespace {
 
 TEST(AiFuzzReplay, SeedsAndDamagedSeeds) {
-  // The stops' hook goes when the test ends: a box of a later test that
-  // asks for Retry would otherwise be answered Retry for ever.
-  const plat::MessageBoxHook before = plat::SetMessageBoxHook({});
-  plat::SetMessageBoxHook(before);
   bigtest::PrepareStops();
   const std::vector<aitool::Bytes> seeds = aitool::FuzzSeeds();
   for (size_t i = 0; i < seeds.size(); ++i) {
@@ -27,7 +23,6 @@ TEST(AiFuzzReplay, SeedsAndDamagedSeeds) {
       aifuzz::RunAiFiles(d.bytes.data(), d.bytes.size());
     }
   }
-  plat::SetMessageBoxHook(before);
 }
 
 }  // namespace

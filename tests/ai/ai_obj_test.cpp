@@ -225,9 +225,9 @@ TEST_F(AiObj, TheDestroyedListKeepsTwoHundredObjectsAFrame) {
 // A long game destroys far more than two hundred objects: each game step
 // forgets the objects destroyed in it, so the list never fills and an object
 // destroyed in any frame reads as destroyed for the rest of that frame.
-// Off until the broad phase lets go of destroyed objects: under the address
-// sanitizer the next update reads a freed object from its flagged list.
-TEST_F(AiObj, DISABLED_ALongGameNeverFillsTheDestroyedList) {
+// The test's world is not the container: the freed ones leave its own
+// tables, which the next update walks.
+TEST_F(AiObj, ALongGameNeverFillsTheDestroyedList) {
   // The test's world is the game's one active world for the test's time.
   struct OneActiveWorld {
     explicit OneActiveWorld(WOR_tdst_World* w) : saved(WOR_gst_WorldTable) {

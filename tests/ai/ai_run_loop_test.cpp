@@ -443,6 +443,22 @@ TEST_F(AiRunLoop, HandlersSeeTheNodesTheRunHasLeft) {
   AI_gi_NodeBudget = budget;
 }
 
+// A run left by an exception (a stop a hook turned into one, a memory
+// exception) gives its depth back; a reset of the context starts from none.
+struct Thrown {};
+AI_tdst_Node* Throw(AI_tdst_Node*) { throw Thrown{}; }
+
+TEST_F(AiRunLoop, ARunLeftByAnExceptionGivesItsDepthBack) {
+  const AI_tdst_TableRow functions[] = {{4096, 0, Throw, nullptr}};
+  AI_SetTable(3, functions, 1);
+  EXPECT_THROW(Execute({Word(kInt, 2), {0, 0, 0, kFunctionRow}}), Thrown);
+  EXPECT_EQ(AI_gi_RunDepth, 0);
+  AI_SetTable(3, nullptr, 0);
+  AI_gi_RunDepth = 3;
+  AI_ResetContext();
+  EXPECT_EQ(AI_gi_RunDepth, 0);
+}
+
 // The sequences the loop runs at once when they begin with instance
 // variables (a variable stepped; two variables and an assignment, or a
 // comparison with or without the conditional jump after it) give what the

@@ -19,9 +19,32 @@ namespace bigtest {
 
 // Assertion stops answer their box at once, display or not. Death tests
 // start a fresh process: the file manager's worker threads do not survive
-// a fork, and the exit of a forked child would wait for them.
+// a fork, and the exit of a forked child would wait for them. Both settings
+// last until the test ends: a later test's box that offers Retry would
+// otherwise be answered for ever.
 inline void PrepareStops() {
-  plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdOk; });
+  struct Restore : ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+      if (!armed) return;
+      armed = false;
+      plat::SetMessageBoxHook(std::move(hook));
+      GTEST_FLAG_SET(death_test_style, style);
+    }
+    bool armed = false;
+    plat::MessageBoxHook hook;
+    std::string style;
+  };
+  static Restore* restore = [] {
+    auto* r = new Restore;
+    ::testing::UnitTest::GetInstance()->listeners().Append(r);  // owned by the listeners
+    return r;
+  }();
+  plat::MessageBoxHook before = plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdOk; });
+  if (!restore->armed) {
+    restore->armed = true;
+    restore->hook = std::move(before);
+    restore->style = GTEST_FLAG_GET(death_test_style);
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
 }
 

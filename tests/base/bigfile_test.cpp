@@ -57,6 +57,11 @@ TEST_F(BigTest, HandMadeBigfileOpensAndReads) {
   EXPECT_EQ(Read(0x20), "hello, bigfile!!");  // variant 1 missing: record 0
   EXPECT_EQ(BIG_GetFileLength(88), 8u);
   EXPECT_EQ(BIG_gst_KeyValues.i_Count, 0);
+  // Closed, it names no first world and no files.
+  BIG_Close();
+  opened_ = false;
+  EXPECT_EQ(BIG_FirstWorldKey(), 0u);
+  EXPECT_EQ(BIG_gst.st_ToSave.ul_NumFiles, 0u);
 }
 
 TEST_F(BigTest, EmptyDescriptorIsNotSeekedTo) {

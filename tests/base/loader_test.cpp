@@ -148,6 +148,22 @@ TEST_F(Loader, NestedRequestsAreFirstInFirstOut) {
   EXPECT_EQ(g_nested[2].get(), &g_objects[5]);
 }
 
+// Tables opened again start an idle loader: its current key names no file
+// read before, so a reader asking for it outside a load sees none.
+TEST_F(Loader, TablesOpenedAgainForgetTheLastCurrentKey) {
+  for (void (*reset)() : {LOA_InitTables, LOA_CloseTables}) {
+    P32<void> a;
+    LOA_InitTables();
+    LOA_AddRequest(0x10, &a, Load, 1);
+    LOA_Resolve();
+    reset();
+    EXPECT_EQ(LOA_GetCurrentKey(), 0u);
+    LOA_AddRequest(0x11, &a, Load, 1);
+    EXPECT_EQ(LOA_GetCurrentKey(), 0x11u);
+    LOA_InitTables();
+  }
+}
+
 TEST_F(Loader, KeysWithoutAPosition) {
   // A key the bigfile does not hold is its own position.
   P32<void> out;

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
+#include "base/tab/table.h"
 #include "collision/col/broad_phase.h"
 #include "collision/col/col.h"
 #include "collision/col/col_query.h"
 #include "engine/obj/obj.h"
 #include "engine/world/world.h"
+#include "engine/world/world_manage.h"
 #include "platform/crt.h"
 
 namespace broad_phase_test {
@@ -248,6 +250,46 @@ TEST_F(BroadPhase, RemovalLeavesNoTraceOfTheObject) {
     for (OBJ_tdst_GameObject* o : others) COL_BroadPhaseRemoveObject(o, world_);
     COL_BroadPhaseRemoveObject(apart, world_);
     EXPECT_EQ(bp_->uw_NbEndPoints, 0);
+  }
+}
+
+// Frame after frame a world of its own (not the container) makes generated
+// objects, its flagged list enters them, and its reset frees them: the
+// broad phase and the flagged list let go of every one, so the next update
+// reads no freed object and nothing piles up.
+TEST_F(BroadPhase, GeneratedObjectsFreedByTheWorldLeaveItAndItsFlaggedList) {
+  ASSERT_NE(WOR_gpst_ContainerWorld, world_);
+  OBJ_tdst_GameObject* stays = Box({0, 0, 0}, {5, 5, 5});
+  WOR_AddObject(world_, stays, 0);
+  auto live = [](TAB_tdst_Table* t) {
+    int n = 0;
+    for (TAB_tdst_KeyElem* e = TAB_pst_KeyBase(t); e < TAB_pst_KeyNext(t); ++e) n += TAB_IsEmptyEntry(e->ul_Key) ? 0 : 1;
+    return n;
+  };
+  constexpr int kFrames = 40, kPerFrame = 6;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int i = 0; i < kPerFrame; ++i) {
+      OBJ_tdst_GameObject* o = OBJ_GameObject_Create(kBase | OBJ_C_IdentityFlag_Generated);
+      o->pst_Matrix->T = {static_cast<float>(i), 0, 0};
+      o->pst_BV->st_Min = {-1, -1, -1};
+      o->pst_BV->st_Max = {1, 1, 1};
+      o->ul_StatusFlags |= COL_C_StatusInBroadPhase;
+      WOR_AddObject(world_, o, 0);
+    }
+    COL_BroadPhaseUpdate(bp_, &world_->st_ActiveObjects);
+    COL_BroadPhaseSort(bp_, 0);
+    ASSERT_EQ(bp_->uw_NbEndPoints, 2 * (kPerFrame + 1));
+    ASSERT_EQ(Count(stays), static_cast<u32>(kPerFrame));
+    WOR_RemoveGeneratedObjects(world_);
+    EXPECT_EQ(live(&world_->st_AllObjects), 1);
+    EXPECT_EQ(live(&world_->st_ActiveObjects), 1);
+    EXPECT_EQ(bp_->uw_NbEndPoints, 2);
+    EXPECT_EQ(Count(stays), 0u);
+    EXPECT_EQ(std::count_if(std::begin(bp_->apst_Slots), std::end(bp_->apst_Slots), [](auto* o) { return o; }), 1);
+    COL_BroadPhaseUpdate(bp_, &world_->st_ActiveObjects);
+    COL_BroadPhaseSort(bp_, 0);
+    EXPECT_EQ(bp_->uw_NbEndPoints, 2);
   }
 }
 

@@ -2,9 +2,12 @@
 // a list or none, and a loaded list plays without reading past its data.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ai/interp/ai_tables.h"
 #include "eve_fixture.h"
 #include "support/damage.h"
 
@@ -43,7 +46,21 @@ bool HasWaitFlags(const EVE_tdst_ListTracks* l) {
   return false;
 }
 
-class EveCorrupt : public EveTest {};
+// The interpreter's maps built as the game builds them: a damaged call's
+// node categories mean what they mean in the game.
+class EveCorrupt : public EveTest {
+ protected:
+  void SetUp() override {
+    EveTest::SetUp();
+    std::memcpy(saved_, AI_gaw_IdToRow, sizeof saved_);
+    AI_BuildIdMaps();
+  }
+  void TearDown() override {
+    std::memcpy(AI_gaw_IdToRow, saved_, sizeof saved_);
+    EveTest::TearDown();
+  }
+  u16 saved_[std::size(AI_gaw_IdToRow)];
+};
 
 TEST_F(EveCorrupt, DamagedListsLoadOrGiveNoneAndPlayWithinTheirData) {
   Track keys = ShortTrack(0x0001, 0,

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
 #include "ai/interp/ai.h"
+#include "ai/interp/ai_tables.h"
 #include "base/tab/table.h"
 #include "engine/world/world.h"
 #include "eve_fixture.h"
+#include "support/damage.h"
 
 namespace eve_player_test {
 
@@ -331,6 +336,31 @@ TEST_F(EveTest, AICallWithoutAnEndNodeIsSkipped) {
   AI_gpuc_Stack = nullptr;
   AI_gi_StackLevel = 0;
   AI_gi_StackOffset = 0;
+}
+
+// With the interpreter's maps built as the game builds them, a node of a
+// category that never runs (damaged data) ends the call there, as an empty
+// call ends: no stop.
+TEST_F(EveTest, AICallReachingANodeThatNeverRunsEndsTheCall) {
+  u16 saved[std::size(AI_gaw_IdToRow)];
+  std::memcpy(saved, AI_gaw_IdToRow, sizeof saved);
+  AI_BuildIdMaps();
+  for (u8 category : {16, 28, 29}) {
+    SCOPED_TRACE(category);
+    Track bad = PlainTrack(kRunning, {AICall(6, 0, {{0, 0, 0, category}, {0, 0, 0, 31}})});
+    OBJ_tdst_GameObject* o = Owner(Load(List{0, 0, {bad}}));
+    alignas(4) u8 stack[32] = {0x05, 0x00, 0x07, 0x00};
+    AI_gpuc_Stack = stack;
+    AI_gi_StackOffset = 0;
+    AI_gi_StackLevel = 2;
+    EXPECT_EQ(test::RunCatchingStops([&] { Play(o, 0.01f); }), "");
+    EXPECT_EQ(State(o, 0)->uw_RingSize, 5);
+    EXPECT_EQ(AI_gi_StackLevel, 2);
+    AI_gpuc_Stack = nullptr;
+    AI_gi_StackLevel = 0;
+    AI_gi_StackOffset = 0;
+  }
+  std::memcpy(AI_gaw_IdToRow, saved, sizeof saved);
 }
 
 TEST_F(EveTest, WorldUpdatePlaysTheReadyObjectsOfTheEventsTable) {

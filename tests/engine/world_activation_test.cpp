@@ -178,6 +178,33 @@ TEST_F(WorldActivation, DetachingFromALightWorldOnlyLeavesItsTable) {
   WOR_FreeWorld(light);
 }
 
+// A world a script loaded on its own runs with tables of its own: a detach
+// from it (the first step of freeing the object) leaves every one of them,
+// the flags as they were.
+TEST_F(WorldActivation, DetachingFromARunningWorldLeavesEveryTable) {
+  WOR_tdst_World* other = WOR_World_New();
+  WOR_World_Init(other, 8, true);
+  OBJ_tdst_GameObject* o = Object(kExt | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Lights |
+                                  OBJ_C_IdentityFlag_DisplayTable | OBJ_C_IdentityFlag_AI |
+                                  OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_Cobs);
+  OBJ_tdst_GameObject* stays = Object(kBase | OBJ_C_IdentityFlag_Visu);
+  WOR_AddObject(other, o, 0);
+  WOR_AddObject(other, stays, 0);
+  ASSERT_TRUE(In(&other->st_ActiveObjects, o));
+  ASSERT_TRUE(In(&other->st_AIObjects, o));
+  ASSERT_EQ(other->st_DisplayList.l_Count, 2);
+  const u32 flags = o->ul_StatusFlags;
+  WOR_DetachObject(other, o);
+  TAB_tdst_Table* tables[] = {&other->st_AllObjects, &other->st_ActiveObjects, &other->st_Lights,
+                              &other->st_DisplayTable, &other->st_DynaObjects, &other->st_AIObjects,
+                              &other->st_CobObjects};
+  for (size_t i = 0; i < std::size(tables); ++i) EXPECT_FALSE(In(tables[i], o)) << i;
+  EXPECT_EQ(other->st_DisplayList.l_Count, 1);
+  EXPECT_EQ(o->ul_StatusFlags, flags);
+  EXPECT_TRUE(In(&other->st_ActiveObjects, stays));
+  WOR_FreeWorld(other);
+}
+
 TEST_F(WorldActivation, ReadyMarks) {
   OBJ_tdst_GameObject* a = Object(kBase);
   OBJ_tdst_GameObject* shared = Object(kBase);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/clock/engine_clock.h"
@@ -14,6 +15,7 @@
 #include "gfx/pcrender/render_fixture.h"
 #include "platform/video/movie.h"
 #include "support/movie_clips.h"
+#include "support/scoped_env.h"
 
 namespace video_gl_test {
 
@@ -29,7 +31,9 @@ class VideoOnGl : public test::RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     test::GlDriverBegin();
-    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    // OpenAL's null output, as in every test of the process (OpenAL reads
+    // its list of outputs once).
+    nullSound_.emplace("ALSOFT_DRIVERS", "null");
     settings_->m_Width = kW;
     settings_->m_Height = kH;
     settings_->m_Caps = GSM_kCapsPixelShader11 | GSM_kCapsVertexShader11 | (1u << 11);
@@ -53,6 +57,7 @@ class VideoOnGl : public test::RenderTest {
   gpu::Device* Dev() { return PCRender_GetRenderer()->GetDevice(); }
   std::vector<u32> Frame() { return test::ReadFrontBuffer(Dev(), kW, kH); }
   GDI_tdst_DisplayData* dd_ = nullptr;
+  std::optional<test::ScopedEnv> nullSound_;
 };
 
 TEST_F(VideoOnGl, TheDecodedFrameFillsTheScreen) {

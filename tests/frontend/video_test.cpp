@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "platform/video/movie.h"
 #include "sound/sndi/sndi.h"
 #include "support/movie_clips.h"
+#include "support/scoped_env.h"
 
 namespace video_test {
 
@@ -56,8 +58,11 @@ class Video : public test::PostPassTest {
     settings_->m_Height = static_cast<i32>(height_);
   }
   void SetUp() override {
-    // No sound device: movies follow the platform clock (ours).
-    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    // OpenAL's null output, as in every test of the process: OpenAL reads
+    // its list of outputs once, so a test that asked for none would leave
+    // the later ones without sound. Movies without sound follow the
+    // platform clock (ours).
+    nullSound_.emplace("ALSOFT_DRIVERS", "null");
     test::PostPassTest::SetUp();
     mkdir((dir_ / "Video").c_str(), 0755);
     mkdir((dir_ / "Video/Intersti").c_str(), 0755);
@@ -130,6 +135,7 @@ class Video : public test::PostPassTest {
   u32 height_ = 480;
   i32 pauses_ = 0;
   u32 textures_ = 0;
+  std::optional<test::ScopedEnv> nullSound_;
 };
 
 TEST_F(Video, RequestsRecordWhatToPlayAndNamesStayInTheVideoFolder) {

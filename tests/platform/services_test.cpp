@@ -137,7 +137,9 @@ TEST(MessageBox, EnvironmentAnswerAndDefaults) {
 
 // A box that gets Retry without a person would make its caller retry for
 // ever: the same box's second Retry in a row gives up. A test hook stands
-// for a person and is taken as it answers.
+// for a person and is taken as it answers, unless its answer is none of the
+// box's buttons (a hook made for other boxes): then it is the default, taken
+// without a person.
 TEST(MessageBox, AnUnattendedRetryIsNotRepeated) {
   CapturedDebug cap;
   const char* display = std::getenv("DISPLAY");
@@ -164,6 +166,10 @@ TEST(MessageBox, AnUnattendedRetryIsNotRepeated) {
       << cap.text;
   auto old = plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdRetry; });
   for (int i = 0; i < 3; ++i) EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdRetry);
+  plat::SetMessageBoxHook([](const char*, const char*, u32) { return plat::kIdOk; });
+  EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdRetry);
+  EXPECT_EQ(plat::ShowMessageBox("busy", "Sound", busy), plat::kIdCancel);
+  EXPECT_EQ(plat::ShowMessageBox("stop", "Assert", plat::kMbOk), plat::kIdOk);
   plat::SetMessageBoxHook(old);
   if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
   if (!savedWayland.empty()) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);

@@ -113,6 +113,11 @@ TEST_F(SndOptions, TheDebuggingSwitchIsExact) {
   SND_fn_vInitOptions();
   EXPECT_EQ(SND_fn_bDebugLibraryWanted(), 1);
   EXPECT_EQ(SND_fn_vGetHModuleDbg(), nullptr);  // the library is never loaded
+  // Closed and started again without the switch: not wanted any more.
+  SND_fn_vDesInitOptions();
+  test::WriteFile(dir_ / "Sound/KORU.INI", "[Options]\n");
+  SND_fn_vInitOptions();
+  EXPECT_EQ(SND_fn_bDebugLibraryWanted(), 0);
 }
 
 }  // namespace

@@ -677,6 +677,19 @@ done:
 
 }  // namespace
 
+namespace {
+
+// One more run for the length of a scope, given back on the way out of a
+// stop or a memory exception too.
+struct RunDepthScope {
+  RunDepthScope() { ++AI_gi_RunDepth; }
+  ~RunDepthScope() { --AI_gi_RunDepth; }
+  RunDepthScope(const RunDepthScope&) = delete;
+  RunDepthScope& operator=(const RunDepthScope&) = delete;
+};
+
+}  // namespace
+
 u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32 stackOffset) {
   AI_gul_SizeLocalStack = 0;
   AI_gi_TempStackOffset = 0;
@@ -687,9 +700,11 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   AI_ForgetVarsCache();
   if (!function) return AI_C_EndTrack;
   if (AI_gb_CompiledFunctions && function->p_Native) {
-    ++AI_gi_RunDepth;
-    const u32 r = function->p_Native(function, slot, localBase, stackOffset);
-    --AI_gi_RunDepth;
+    u32 r;
+    {
+      RunDepthScope depth;
+      r = function->p_Native(function, slot, localBase, stackOffset);
+    }
     if (AI_gb_StackFault) {
       ReportRunFault(function, nullptr);
       return AI_C_EndTrack;
@@ -702,9 +717,8 @@ u32 AI_ExecuteFunction(AI_tdst_Function* function, i32* slot, u32 localBase, i32
   AI_gi_StackOffset = stackOffset;
   u32 word = static_cast<u32>(*slot);
   if (word >= 7) {
-    ++AI_gi_RunDepth;
+    RunDepthScope depth;
     word = RunNodes(function, slot, plat::WordToPtr<AI_tdst_Node>(word));
-    --AI_gi_RunDepth;
   }
   AI_gul_SizeLocalStack -= localBase;
   AI_gi_StackOffset = stackOffset;
@@ -730,6 +744,13 @@ void AI_InterpretNodes(AI_tdst_Node* first) {
     n += 2;
   while (AI_NodeWord(n) > 7 && n->uc_Category != AI_C_Category_End) {
     if (n->uc_Category >= AI_C_NbCategories) break;
+    // A node of a category that never runs (damaged event data) ends the
+    // call instead of stopping the game.
+    if (AI_gast_Categories[n->uc_Category].pfn_Eval == AI_EvalCat_NotRun) {
+      LOG_Printf("[Error] AI_InterpretNodes() - a node of category %d cannot run at event node %d, the call ends\n",
+                 static_cast<i32>(n->uc_Category), static_cast<i32>(n - first));
+      break;
+    }
     AI_tdst_Node* at = n;
     n = AI_gast_Categories[n->uc_Category].pfn_Eval(n);
     if (AI_gb_StackFault || !AI_CountNode()) {

@@ -320,4 +320,5 @@ void AI_ResetContext() {
   AI_gi_FunctionStackLevel = 0;
   AI_gi_FrameStackLevel = 0;
   AI_gb_StackFault = 0;
+  AI_gi_RunDepth = 0;
 }

@@ -247,6 +247,8 @@ void BIG_Close() {
   BIG_FreeFat();
   BIG_StreamBuf_Close();
   BIG_gst.b_Streaming = 0;
+  // A closed bigfile names no first world: its header goes with it.
+  BIG_gst.st_ToSave = BIG_tdst_Header{};
   if (BIG_gst.h_CLibFileHandle) {
     FILE* f = BIG_gst.h_CLibFileHandle;
     BIG_gst.h_CLibFileHandle = nullptr;

@@ -74,6 +74,13 @@ u32 Bucket(u32 position) { return ((position >> 8) + position) & 0xFF; }
 
 u32 Word(void* address) { return plat::PtrToWord(address); }
 
+// An empty ring whose slots name no file: the current key of an idle loader
+// is never one an earlier run of the tables read.
+void ClearRequests() {
+  for (LOA_tdst_Request& r : LOA_gast_Requests) r = LOA_tdst_Request{};
+  LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+}
+
 }  // namespace
 
 void LOA_InitTables() {
@@ -86,7 +93,7 @@ void LOA_InitTables() {
   LOA_SortedArray_Init(&LOA_gst_AddressTable, 10000);
   OtherPositions().clear();
   Kinds().clear();
-  LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+  ClearRequests();
 }
 
 void LOA_CloseTables() {
@@ -95,7 +102,7 @@ void LOA_CloseTables() {
   LOA_SortedArray_Free(&LOA_gst_AddressTable);
   OtherPositions().clear();
   Kinds().clear();
-  LOA_gi_ReadRequest = LOA_gi_WriteRequest = 0;
+  ClearRequests();
 }
 
 void LOA_AddRequest(u32 key, P32<void>* out, LOA_tdpfnLoader loader, u32 flags) {

@@ -151,7 +151,16 @@ void WOR_AddObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object, u32 key) 
 
 void WOR_DetachObject(WOR_tdst_World* world, OBJ_tdst_GameObject* object) {
   if (world != WOR_gpst_ContainerWorld) {
+    // Another world: the flags stay as they are. A world a script loaded on
+    // its own (and the game step runs) fills active, feature and display
+    // tables of its own, and a detach is the first step of freeing the
+    // object: none of them may keep it.
     Remove(&world->st_AllObjects, object);
+    Remove(&world->st_ActiveObjects, object);
+    for (auto table : kAllFeatureTables) Remove(&(world->*table), object);
+    LST_Remove(&world->st_DisplayList, object);
+    Remove(&world->st_Lights, object);
+    Remove(&world->st_DisplayTable, object);
     return;
   }
   if (object->ul_StatusFlags & OBJ_C_StatusFlag_Father) {

@@ -54,7 +54,11 @@ void SND_fn_vInitOptions() {
   // never loaded, and SND_fn_vGetHModuleDbg answers null.
 }
 
-void SND_fn_vDesInitOptions() { g_szOptionsPath[0] = 0; }
+void SND_fn_vDesInitOptions() {
+  g_szOptionsPath[0] = 0;
+  // The next start reads the switch afresh.
+  g_bDebugLibraryWanted = false;
+}
 
 const char* SND_fn_szGetOptionsPath() {
   if (!g_szOptionsPath[0]) BuildPath();

@@ -119,7 +119,8 @@ TEST_F(ErrorManagerTest, ReportRaisedDuringAReportReturnsIgnoreAtOnce) {
 }
 
 TEST_F(ErrorManagerTest, WarningTextAndAnswers) {
-  static i32 flag = 0;
+  static i32 flag;
+  flag = 0;
   answers = {plat::kIdRetry};
   EXPECT_EQ(em->Warning(2, &flag, "Pool is full", "pool.cpp", 42), zor::kAnswerRetry);
   const char* expected = "Pool is full\n\nFilename: pool.cpp\nLineNo: 42\n\nPress 'Retry' to debug\n";
@@ -132,7 +133,8 @@ TEST_F(ErrorManagerTest, WarningTextAndAnswers) {
 }
 
 TEST_F(ErrorManagerTest, IgnoreThenNoSilencesTheCallSite) {
-  static i32 flag = 0;
+  static i32 flag;
+  flag = 0;  // a run before in the same process silenced it
   answers = {plat::kIdIgnore, plat::kIdYes};
   EXPECT_EQ(em->Warning(2, &flag, "w", "f", 1), zor::kAnswerYes);  // see it again
   EXPECT_EQ(flag, 0);

@@ -1,6 +1,8 @@
 #include "base/system/singleton.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,6 +48,9 @@ TEST(Singleton, RacingThreadsGetOneInstanceConstructedOnce) {
   EXPECT_EQ(SlowSingleton::constructions, 1);
 }
 
+// A singleton is built once a process: each run of the test (a repeated
+// run in the same process) takes a type of its own.
+template <int Run>
 class FailingOnce {
  public:
   static constexpr const char kSingletonName[] = "FailingOnce";
@@ -56,13 +61,23 @@ class FailingOnce {
   }
 };
 
-TEST(Singleton, FailedConstructionIsRetriedOnTheNextRequest) {
-  EXPECT_THROW(FailingOnce::GetInstance(), std::runtime_error);
-  EXPECT_EQ(zor::Singleton<FailingOnce>::Peek(), nullptr);
-  FailingOnce* p = FailingOnce::GetInstance();
+template <int Run>
+void FailedConstructionIsRetried() {
+  using T = FailingOnce<Run>;
+  EXPECT_THROW(T::GetInstance(), std::runtime_error);
+  EXPECT_EQ(zor::Singleton<T>::Peek(), nullptr);
+  T* p = T::GetInstance();
   EXPECT_NE(p, nullptr);
-  EXPECT_EQ(FailingOnce::attempts, 2);
-  EXPECT_EQ(FailingOnce::GetInstance(), p);
+  EXPECT_EQ(T::attempts, 2);
+  EXPECT_EQ(T::GetInstance(), p);
+}
+
+TEST(Singleton, FailedConstructionIsRetriedOnTheNextRequest) {
+  static int run = 0;
+  void (*const runs[])() = {FailedConstructionIsRetried<0>, FailedConstructionIsRetried<1>,
+                            FailedConstructionIsRetried<2>, FailedConstructionIsRetried<3>};
+  ASSERT_LT(run, static_cast<int>(std::size(runs))) << "more runs in one process than types to build";
+  runs[run++]();
 }
 
 // Memory from a storage policy is given back when construction throws.
@@ -82,10 +97,11 @@ class AlwaysFailing {
 
 TEST(Singleton, StorageIsGivenBackWhenConstructionThrows) {
   using S = zor::Singleton<AlwaysFailing, CountingStorage>;
+  const int allocations = CountingStorage::allocations, frees = CountingStorage::frees;
   EXPECT_THROW(S::GetInstance(), int);
   EXPECT_THROW(S::GetInstance(), int);
-  EXPECT_EQ(CountingStorage::allocations, 2);
-  EXPECT_EQ(CountingStorage::frees, 2);
+  EXPECT_EQ(CountingStorage::allocations - allocations, 2);
+  EXPECT_EQ(CountingStorage::frees - frees, 2);
 }
 
 // A singleton built while another one is being built: it is registered for

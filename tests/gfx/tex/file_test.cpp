@@ -374,6 +374,39 @@ TEST_F(TexFile, CompressedAndIndexedImages) {
   }
 }
 
+// Each indexed format of a type-10 image: 4 or 8 bits per texel, and the
+// palette its header names (formats 1 and 2) or its fixed palette.
+TEST_F(TexFile, EachIndexedFormatGivesItsDepthAndPalette) {
+  struct Case {
+    u32 format;
+    u8 bits;
+    u32 palette;
+  };
+  const Case cases[] = {{1, 8, 0x7001},          {2, 4, 0x7002},          {3, 8, 0x24001BFE}, {4, 8, 0x24001BFF},
+                        {8, 4, 0x24002029},      {9, 4, 0x2400202B},      {10, 8, 0x24002028}, {11, 4, 0x2400202A}};
+  Trailer t;
+  t.type = 10;
+  const Bytes px = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+  for (const Case& c : cases) {
+    const u32 key = c.format == 1 || c.format == 2 ? 0x7000 + c.format : 0;
+    // 4 x 2 texels: 4 bytes at 4 bits, all 8 at 8 bits.
+    const Bytes data(px.begin(), px.begin() + (c.bits == 4 ? 4 : 8));
+    Add(0x920 + c.format, textool::TextureFile(textool::CompressedData(1, c.format, 4, 2, 0, data, key ? &key : nullptr), t));
+  }
+  OpenAll();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ASSERT_EQ(Both(0x920 + c.format), 1);
+    EXPECT_EQ(info_.uc_BPP, c.bits);
+    EXPECT_EQ(info_.uc_Format, c.bits == 4 ? TEX_Format_Index4 : TEX_Format_Index8);
+    EXPECT_EQ(static_cast<u32>(info_.l_Palette), c.palette);
+    Bytes expected(px.begin(), px.begin() + (c.bits == 4 ? 4 : 8));
+    if (c.format == 11)
+      for (u8& b : expected) b = static_cast<u8>(~b);
+    EXPECT_EQ(Pixels(), expected);
+  }
+}
+
 TEST_F(TexFile, AnimatedFilesListTheirFrames) {
   Trailer t;
   t.type = 9;
@@ -453,6 +486,29 @@ TEST_F(TexFile, PaletteFilesBySize) {
   TEX_LoadPaletteFile(TEX_GetPalette(bad), 0);
   EXPECT_EQ(TEX_GetPalette(bad)->uw_Flags, TEX_Cuw_PalBadSize);
   EXPECT_EQ(TEX_GetPalette(bad)->pul_Colors.get(), nullptr);
+}
+
+// A palette decoded again takes the flags of what it reads now: the
+// 16-colour, alpha and bad-size marks of an earlier read go.
+TEST(TexPalette, ADecodeReplacesTheMarksOfTheEarlierRead) {
+  const u8 colours[1024] = {};
+  struct Case {
+    u32 size;
+    u16 marks;
+  };
+  const Case cases[] = {{48, TEX_Cuw_Pal16}, {64, TEX_Cuw_Pal16 | TEX_Cuw_PalAlpha}, {768, 0}, {1024, TEX_Cuw_PalAlpha}};
+  const u16 all = TEX_Cuw_Pal16 | TEX_Cuw_PalAlpha | TEX_Cuw_PalBadSize;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    TEX_tdst_Palette p = {};
+    constexpr u16 kOther = 0x20;
+    p.uw_Flags = all | kOther;
+    ASSERT_EQ(TEX_DecodePalette(&p, colours, c.size, 0), 1);
+    EXPECT_EQ(p.uw_Flags & all, c.marks);
+    EXPECT_EQ(p.uw_Flags & TEX_Cuw_PalLoaded, TEX_Cuw_PalLoaded);
+    EXPECT_TRUE(p.uw_Flags & kOther);  // other bits stay
+    MEM_Free(p.pul_Colors.get());
+  }
 }
 
 TEST_F(TexFile, FontDescriptorsFillTheFontRows) {

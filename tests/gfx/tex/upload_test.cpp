@@ -312,6 +312,47 @@ TEST_F(TexUpload, AnIndexedTypeTenTextureIsItsOwnBase) {
   EXPECT_EQ(TEX_GetPalette(pal), nullptr);
 }
 
+// A palette that a texture file marks shared counts as loaded by the
+// upload itself, for a palettized reference (as a pair) and for an indexed
+// type-10 image alike: even when its own file cannot be read (here of no
+// known size), it is marked loaded and kept.
+TEST_F(TexUpload, ASharedPaletteIsMarkedLoadedWhateverItsFile) {
+  for (bool shared : {false, true}) {
+    for (bool reference : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "shared " << shared << " reference " << reference);
+      env_.Down();
+      env_.Up();
+      BigFileBuilder b;
+      const u16 flags = shared ? TEX_Cuw_FF_SharedPalette : 0;
+      if (reference) {
+        Trailer p7;
+        p7.type = 7;
+        p7.format = 64;
+        p7.flags = flags;
+        b.AddFile(0x400, textool::TextureFile(textool::PalettizedRefData(0x401, 0x402), p7));
+        b.AddFile(0x401, textool::TextureFile({1, 0}, Raw(2, 1, 64)));
+      } else {
+        Trailer t10;
+        t10.type = 10;
+        t10.flags = flags;
+        u32 palKey = 0x402;
+        b.AddFile(0x400, textool::TextureFile(textool::CompressedData(1, 1, 2, 1, 0, {3, 4}, &palKey), t10));
+      }
+      b.AddFile(0x402, Bytes(100, 0));
+      if (opened_) BIG_Close();
+      opened_ = false;
+      LOA_InitTables();
+      Open(b);
+      i16 s = TEX_AddTexture(0x400, 0);
+      Upload({s});
+      TEX_tdst_Palette* p = TEX_GetPalette(TEX_GetTexture(s)->w_Palette);
+      ASSERT_NE(p, nullptr);
+      EXPECT_TRUE(p->uw_Flags & TEX_Cuw_PalBadSize);
+      EXPECT_EQ(p->uw_Flags & TEX_Cuw_PalLoaded, shared ? TEX_Cuw_PalLoaded : 0);
+    }
+  }
+}
+
 TEST_F(TexUpload, AnAnimatedTextureRegistersAndUploadsItsFrames) {
   Trailer t9;
   t9.type = 9;

@@ -182,6 +182,9 @@ class HeroWorld : public aitest::AiTest {
   // it: the procedures' references cached per load are resolved again.
   static i32 FreshLoadCounter() {
     static i32 s_loads = 1000;
+    // Past every value the counter had: a test that counted a load itself
+    // must not hand the next one a stamp its procedures already hold.
+    if (s_loads < WOR_gi_LoadCounter) s_loads = WOR_gi_LoadCounter;
     return ++s_loads;
   }
 

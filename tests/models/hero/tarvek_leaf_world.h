@@ -113,6 +113,9 @@ class LeafWorld : public modtest::HeroWorld {
     AI_EvalFunc_CAMSetViewObject_C(camera_, 0);
     GiveZones(hero_);
     Now(10.0f);
+    // The objects are bound now: what the set-up's scripts resolved before
+    // (the last test's bindings) is resolved again.
+    WOR_gi_LoadCounter = FreshLoadCounter();
   }
 
   static void Now(float seconds) { ENG_gf_GameTime = seconds; }
