@@ -4,12 +4,10 @@
 #include <cstring>
 
 #include "ai/library/ai_obj.h"
-#include "base/loader/loa_read.h"
 #include "collision/dyn/dyn.h"
 #include "engine/ani/ani.h"
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
-#include "gfx/gro/particle.h"
 #include "platform/crt.h"
 #include "platform/pending_trace.h"
 
@@ -69,25 +67,6 @@ void AI_VisualShareGraphic(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* sou
   if (shown) GRO_AddRefObject(shown);
   if (v->pst_GraphicObject) GRO_Release(v->pst_GraphicObject);
   v->pst_GraphicObject = shown;
-}
-
-void AI_GROSetParticleSource(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source) {
-  GRO_tdst_ParticleSources* list = GRO_ObjectGetParticleSources(object);
-  if (!list || !list->dst_Source || list->l_NbSources < 1) return;
-  GRO_tdst_ParticleSource* s = &list->dst_Source[0];
-  if (s->h_Target) LOA_ReleaseHandle(s->h_Target);
-  s->h_Target = nullptr;
-  MATH_SetIdentityMatrix(&s->st_Matrix);
-  if (!source || !source->pst_Matrix) {
-    // Type word 0: the generator emits from its own object again.
-    s->st_Matrix.lType = 0;
-    return;
-  }
-  // The emission follows the source's global matrix from the next emission.
-  MATH_SetIdentityMatrix(&s->st_InitMatrix);
-  s->h_Target = LOA_HandleFromAddress(source);
-  MATH_CopyMatrix(&s->st_Matrix, OBJ_pst_GetAbsoluteMatrix(source));
-  s->st_Matrix.lType |= MATH_Ci_Rotation;
 }
 
 void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source) {

@@ -1,8 +1,7 @@
 // Small services of the script library that the compiled enemy models use:
 // their error report, bit fields and value search in arrays, the forces
-// word of an object's dynamics, graphic sharing between visuals, the
-// particle source of a generator, the copy of a global matrix record and
-// the animation state bytes.
+// word of an object's dynamics, graphic sharing between visuals, the copy
+// of a global matrix record and the animation state bytes.
 #pragma once
 #include "platform/types.h"
 
@@ -36,10 +35,6 @@ i32 AI_DYNSetForcesWord(OBJ_tdst_GameObject* object, i32 value);
 // visual; a source without a visual leaves it without a graphic object.
 void AI_VisualShareGraphic(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 
-// The emission source of the object's particle generator: its first source
-// emits from the source object's global matrix, or from the object's own
-// again with 0; nothing without a particle generator.
-void AI_GROSetParticleSource(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 // The source's global matrix (its sixteen floats and type bits 0x01, 0x02,
 // 0x04, 0x08 and 0x40) copied onto the object, then from father to father
 // while both carry identity 0x400000.
