@@ -2,6 +2,7 @@
 // jumps and speed targets; rotation, coefficient and rail records.
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "ai/library/ai_dyn.h"
 #include "ai_call_fixture.h"
@@ -149,6 +150,35 @@ TEST_F(AiDyn, ForcesRecordFields) {
   ExpectVec(f->st_Force, 2, 2, 2);
   EXPECT_FLOAT_EQ(f->st_Friction.x, 2.0f);
   Dyna(o)->ul_DynFlags |= DYN_C_HasForces;
+}
+
+TEST_F(AiDyn, TheExternalVectorIsTheExtraForceAndTheParamTheAngularLimit) {
+  // The external vector: the forces record's extra force, the one that
+  // script function 10050 reads; zero without a forces record.
+  OBJ_tdst_GameObject* o = WithForces();
+  Call(10007, o, {V(1, 2, 3)});
+  Call(10008, o, {V(4, 5, 6)});
+  MATH_tdst_Vector out{9, 9, 9};
+  AI_EvalFunc_DYNGetExternalVector_C(o, &out);
+  ExpectVec(out, 4, 5, 6);
+  for (OBJ_tdst_GameObject* none : {Dynamic(), Object(), static_cast<OBJ_tdst_GameObject*>(nullptr)}) {
+    out = {9, 9, 9};
+    AI_EvalFunc_DYNGetExternalVector_C(none, &out);
+    ExpectVec(out, 0, 0, 0);
+  }
+  // The dynamics parameter: the rigid-body record's angular limit, the one
+  // that script function 10030 reads; nothing without the record.
+  const DYN_tdst_Dynamics before = *Dyna(o);
+  AI_EvalFunc_DYNSetDynamicsParam_C(o, 10.0f);
+  EXPECT_EQ(Dyna(o)->pst_RigidBody.get(), nullptr);
+  EXPECT_EQ(std::memcmp(Dyna(o), &before, sizeof before), 0);
+  Call(10003, o, {I(DYN_C_HasRigidBody), I(0)}, Val::I);
+  ASSERT_NE(Dyna(o)->pst_RigidBody.get(), nullptr);
+  for (float limit : {2147483648.0f, 10.0f}) {
+    AI_EvalFunc_DYNSetDynamicsParam_C(o, limit);
+    EXPECT_EQ(Call(10030, o, {}, Val::F).f, limit);
+  }
+  AI_EvalFunc_DYNSetDynamicsParam_C(nullptr, 1.0f);
 }
 
 TEST_F(AiDyn, SpeedOffGravityAndAlongNegativeY) {

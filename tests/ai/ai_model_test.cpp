@@ -8,6 +8,9 @@
 #include "ai_call_fixture.h"
 #include "ai_pending_calls.h"
 #include "collision/dyn/dyn.h"
+#include "engine/ani/ani.h"
+#include "ai/library/ai_obj.h"
+#include <cstring>
 #include "gfx/gro/gro.h"
 #include "models/runtime/model_reports.h"
 #include "models/runtime/models.h"
@@ -129,6 +132,97 @@ TEST_F(AiModelObjects, SharingAGraphicMovesTheReferences) {
   }
   while (GRO_Release(shown) > 0) {
   }
+}
+
+TEST_F(AiModelObjects, TheAnimStateByteIsTheFlagByteOfTheLayerItsEntryPointsTo) {
+  constexpr u32 kAnimated = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                            OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_AnimSecondary;
+  OBJ_tdst_GameObject* o = Object(kAnimated);
+  ANI_tdst_Anim* a = OBJ_pst_GetAnim(o);
+  ASSERT_NE(a, nullptr);
+  a->uc_Flags |= ANI_C_Flag_Initialised;
+  // Layers 0, 1 and 3 (none in slot 2), and the secondary layer.
+  for (u32 i : {0u, 1u, 3u}) {
+    ANI_tdst_Layer* l = ANI_CreateLayer(o);
+    l->uw_Flags = static_cast<u16>(0x1100 + i + 1);
+    a->apst_Layers[i].pst_Layer = l;
+  }
+  a->apst_Layers[2].ul_Key = 0xFFFFFFFFu;
+  ASSERT_NE(a->pst_SecondaryLayer.get(), nullptr);
+  a->pst_SecondaryLayer->uw_Flags = 0x0285;
+  const struct {
+    i32 index, expect;
+  } cases[] = {{4, 1}, {5, 2}, {6, 0}, {7, 4}, {8, 0x85}, {3, 0}, {9, 0}, {-2, 0}, {0x7FFFFFFF, 0}, {-0x7FFFFFFF - 1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(AI_GetAnimStateByte(o, c.index), c.expect) << c.index;
+  // The soldier's jump compares entry 4 with 2: item mode 2, not finished.
+  a->apst_Layers[0].pst_Layer->uw_Flags = 2;
+  EXPECT_EQ(AI_GetAnimStateByte(o, 4), 2);
+  a->apst_Layers[0].pst_Layer->uw_Flags = 2 | ANI_C_Layer_Finished;
+  EXPECT_NE(AI_GetAnimStateByte(o, 4), 2);
+  // Objects without an animation part.
+  EXPECT_EQ(AI_GetAnimStateByte(Object(), 4), 0);
+  EXPECT_EQ(AI_GetAnimStateByte(nullptr, 4), 0);
+  a->apst_Layers[2].ul_Key = 0;
+}
+
+TEST_F(AiModelObjects, TheMatrixStateIsCopiedUpBothHierarchies) {
+  constexpr u32 kPlain = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
+  auto matrix = [](float base, u32 type) {
+    MATH_tdst_Matrix m;
+    float* f = MATH_pf_Floats(&m);
+    for (i32 i = 0; i < 16; ++i) f[i] = base + static_cast<float>(i);
+    m.lType = type;
+    return m;
+  };
+  // Two chains of three: object, father, grandfather.
+  OBJ_tdst_GameObject* to[3];
+  OBJ_tdst_GameObject* from[3];
+  for (i32 i = 0; i < 3; ++i) {
+    to[i] = Object(kPlain);
+    from[i] = Object(kPlain);
+    *OBJ_pst_GetAbsoluteMatrix(to[i]) = matrix(100.0f * i, 0xFFFFFF00u | 0x30u);
+    *OBJ_pst_GetAbsoluteMatrix(from[i]) = matrix(1000.0f + 100.0f * i, 0xFFu);
+  }
+  for (i32 i = 0; i < 2; ++i) {
+    AI_EvalFunc_OBJSetFather_C(to[i], to[i + 1]);
+    AI_EvalFunc_OBJSetFather_C(from[i], from[i + 1]);
+  }
+  auto expectCopied = [&](i32 i, bool copied) {
+    const MATH_tdst_Matrix* m = OBJ_pst_GetAbsoluteMatrix(to[i]);
+    const MATH_tdst_Matrix* s = OBJ_pst_GetAbsoluteMatrix(from[i]);
+    if (copied) {
+      EXPECT_EQ(std::memcmp(m, s, 64), 0) << i;
+      // Type bits 0x01, 0x02, 0x04, 0x08 and 0x40 from the source, the others kept.
+      EXPECT_EQ(m->lType, 0xFFFFFF00u | 0x30u | 0x4Fu) << i;
+    } else {
+      EXPECT_EQ(m->T.x, 100.0f * i + 12.0f) << i;
+      EXPECT_EQ(m->lType, 0xFFFFFF00u | 0x30u) << i;
+    }
+  };
+  // Fathers set through the library refresh the children: set the test
+  // matrices again.
+  for (i32 i = 0; i < 3; ++i) {
+    *OBJ_pst_GetAbsoluteMatrix(to[i]) = matrix(100.0f * i, 0xFFFFFF00u | 0x30u);
+    *OBJ_pst_GetAbsoluteMatrix(from[i]) = matrix(1000.0f + 100.0f * i, 0xFFu);
+  }
+  AI_CopyMatrixState(to[0], from[0]);
+  expectCopied(0, true);
+  expectCopied(1, true);
+  expectCopied(2, true);
+  // A chain that stops on one side stops the copy there.
+  for (i32 i = 0; i < 3; ++i) *OBJ_pst_GetAbsoluteMatrix(to[i]) = matrix(100.0f * i, 0xFFFFFF00u | 0x30u);
+  AI_EvalFunc_OBJDetachFather_C(from[1]);
+  AI_CopyMatrixState(to[0], from[0]);
+  expectCopied(0, true);
+  expectCopied(1, true);
+  expectCopied(2, false);
+  // Nothing with a null side, and an object copied onto itself is left alone.
+  for (i32 i = 0; i < 3; ++i) *OBJ_pst_GetAbsoluteMatrix(to[i]) = matrix(100.0f * i, 0xFFFFFF00u | 0x30u);
+  AI_CopyMatrixState(to[0], nullptr);
+  AI_CopyMatrixState(nullptr, from[0]);
+  AI_CopyMatrixState(to[0], to[0]);
+  expectCopied(0, false);
+  expectCopied(1, false);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "ai_fixture.h"
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
+#include "collision/col/col.h"
+#include "collision/col/col_res.h"
 #include "engine/ani/ani.h"
 #include "engine/eng/eng.h"
 #include "engine/eve/eve.h"
@@ -1105,6 +1107,56 @@ TEST_F(AiObj, HierarchyFunctionsWithoutTheirParts) {
   Call(15303, o, {I(0), O(nullptr)});
   AI_EvalFunc_OBJSetMaterialFromObject_C(o, nullptr, -1);
   EXPECT_EQ(o->pst_Body->ul_DisplayParam, 0u);
+}
+
+TEST_F(AiObj, TheCobSetMarkAndTheVisualFlagByte) {
+  // The mark: identity 0x100 and the value 2 in the cob set's first free
+  // byte (the third byte of a cob set file).
+  OBJ_tdst_GameObject* o = Object(kExt | OBJ_C_IdentityFlag_Visu);
+  OBJ_EnsureBehaviourParts(o);
+  EXPECT_EQ(AI_EvalFunc_OBJHasFlag2_C(o), 0);  // no collision record
+  COL_tdst_CobSet* set = COL_CreateCobSet(o);
+  ASSERT_NE(set, nullptr);
+  const struct {
+    u32 identity;
+    u8 byte2, byte3;
+    i32 expect;
+  } marks[] = {{OBJ_C_IdentityFlag_Cobs, 2, 0, 1}, {0, 2, 0, 0},         {OBJ_C_IdentityFlag_Cobs, 0, 2, 0},
+               {OBJ_C_IdentityFlag_Cobs, 3, 0, 0}, {OBJ_C_IdentityFlag_Cobs, 6, 0, 0}};
+  for (const auto& m : marks) {
+    SCOPED_TRACE(testing::Message() << m.identity << " " << int(m.byte2) << " " << int(m.byte3));
+    o->ul_IdentityFlags = (o->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Cobs) | m.identity;
+    set->uc_Byte2 = m.byte2;
+    set->uc_Byte3 = m.byte3;
+    EXPECT_EQ(AI_EvalFunc_OBJHasFlag2_C(o), m.expect);
+  }
+  o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Cobs;
+  EXPECT_EQ(AI_EvalFunc_OBJHasFlag2_C(nullptr), 0);
+
+  // The visual flag byte: set, then clear, only with a visual; the
+  // uncounted bit stays the engine's.
+  OBJ_tdst_Visual* v = OBJ_pst_GetVisual(o);
+  ASSERT_NE(v, nullptr);
+  v->uc_VisualFlags = 0x08;
+  AI_EvalFunc_OBJSetVisualFlags_C(o, 0, 8);
+  EXPECT_EQ(v->uc_VisualFlags, 0x00);
+  AI_EvalFunc_OBJSetVisualFlags_C(o, 0x18, 0x10);  // both: cleared
+  EXPECT_EQ(v->uc_VisualFlags, 0x08);
+  AI_EvalFunc_OBJSetVisualFlags_C(o, 0x181, 0);  // above the byte: dropped
+  EXPECT_EQ(v->uc_VisualFlags, 0x09);
+  AI_EvalFunc_OBJSetVisualFlags_C(o, 0, -1);
+  EXPECT_EQ(v->uc_VisualFlags, 0x00);
+  v->uc_VisualFlags = OBJ_C_VisualFlag_Uncounted | 0x08;
+  AI_EvalFunc_OBJSetVisualFlags_C(o, 0, 0xFF);
+  EXPECT_EQ(v->uc_VisualFlags, OBJ_C_VisualFlag_Uncounted);
+  v->uc_VisualFlags = 0;
+  OBJ_tdst_GameObject* plain = Object();
+  AI_EvalFunc_OBJSetVisualFlags_C(plain, 8, 0);
+  AI_EvalFunc_OBJSetVisualFlags_C(nullptr, 8, 0);
+  // Identity 0x4000 alone is not enough: the visual record must be there.
+  plain->ul_IdentityFlags |= OBJ_C_IdentityFlag_Visu;
+  AI_EvalFunc_OBJSetVisualFlags_C(plain, 8, 0);
+  plain->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Visu;
 }
 
 TEST_F(AiObj, ObjectFunctionsResetTheAppliedPair) {

@@ -15,9 +15,6 @@ i32 AI_EvalFunc_ANIGetLayerMode_C(OBJ_tdst_GameObject* object, i32 layer);
 void AI_EvalFunc_ANISetLayerMode_C(OBJ_tdst_GameObject* object, i32 layer, i32 mode);
 void AI_EvalFunc_ANISetChannelVisual_C(OBJ_tdst_GameObject* object, i32 channel, i32 variant);
 OBJ_tdst_GameObject* AI_EvalFunc_ANIGetBoneByChannel_C(OBJ_tdst_GameObject* object, i32 channel);
-// Puts the source's graphic group on the object's animation channel, or
-// detaches the channel's group when there is no source.
-void AI_EvalFunc_ANISetChannelGroup_C(OBJ_tdst_GameObject* object, i32 channel, OBJ_tdst_GameObject* source);
 i32 AI_EvalFunc_ANIIsCrossFading_C(OBJ_tdst_GameObject* object);
 void AI_AnimGoToEnd(OBJ_tdst_GameObject* object);
 OBJ_tdst_GameObject* AI_EvalFunc_ANIGetChannelVisualObject_C(OBJ_tdst_GameObject* object, i32 channel, i32 variant);
@@ -36,8 +33,6 @@ i32 AI_EvalFunc_ANIGetSecondaryAction_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_ANIPlaySecondaryAction_C(OBJ_tdst_GameObject* object, i32 action);
 i32 AI_EvalFunc_ANIIsSecondaryIdle_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_ANIStopSecondaryAction_C(OBJ_tdst_GameObject* object);
-// Bit 1 of the flag word of the object's animation data.
-i32 AI_EvalFunc_ANIGetFlagBit1_C(OBJ_tdst_GameObject* object);
 
 #define AI_ANI_HANDLERS(X)                                                                                       \
   X(ANIGetLayerWeight) X(ANISetLayerWeight) X(ANIGetLayerFrame) X(ANISetLayerFrame) X(ANIGetLayerFrameCount)     \

@@ -250,6 +250,15 @@ void AI_EvalFunc_DYNGetExtraVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vect
   *out = d ? d->st_SweepVector : kZero;
 }
 
+void AI_EvalFunc_DYNGetExternalVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out) {
+  DYN_tdst_Forces* f = ForcesOf(object);
+  *out = f ? f->st_BaseForce : kZero;
+}
+
+void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject* object, float value) {
+  if (DYN_tdst_RigidBody* r = RotationOf(object)) r->f_AngularLimit = value;
+}
+
 // The position once the object is turned upright about its rotation centre:
 // a quarter turn about the local Y or X axis or a half turn about X, by
 // which axis points most up or down.
@@ -497,7 +506,7 @@ H(DYNSetAngularMomentum) {
 H(DYNGetAngularMomentum) { return PushVectorOf<AI_EvalFunc_DYNGetAngularMomentum_C>(node); }
 H(DYNSetMaxAngularMomentum) {
   const float limit = AI_TakeFloat();
-  if (DYN_tdst_RigidBody* r = RotationOf(TakeApplied())) r->f_AngularLimit = limit;
+  AI_EvalFunc_DYNSetDynamicsParam_C(TakeApplied(), limit);
   return Next(node);
 }
 H(DYNGetMaxAngularMomentum) {
@@ -590,8 +599,9 @@ H(DYNTurnSpeedAlongNegY) {
   return Next(node);
 }
 H(DYNGetExtraForce) {
-  DYN_tdst_Forces* f = ForcesOf(TakeApplied());
-  PushVector(f ? f->st_BaseForce : kZero);
+  MATH_tdst_Vector v;
+  AI_EvalFunc_DYNGetExternalVector_C(TakeApplied(), &v);
+  PushVector(v);
   return Next(node);
 }
 H(DYNSetParam2) {

@@ -42,8 +42,8 @@ void AI_EvalFunc_DYNSetPartWord_C(OBJ_tdst_GameObject* object, float value);
 void AI_EvalFunc_DYNSetExtraWord_C(OBJ_tdst_GameObject* object, float value);
 void AI_EvalFunc_DYNSetExtraVector_C(OBJ_tdst_GameObject* object, const MATH_tdst_Vector* value);
 void AI_EvalFunc_DYNGetExtraVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
-// The vector of the optional external part (zero without it) and the float
-// parameter of the second part of the dynamics record.
+// The extra force of the forces record (flag 0x4), zero without it; the
+// angular limit of the rigid-body record (flag 0x10000), nothing without it.
 void AI_EvalFunc_DYNGetExternalVector_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);
 void AI_EvalFunc_DYNSetDynamicsParam_C(OBJ_tdst_GameObject* object, float value);
 void AI_EvalFunc_COLGetUprightPosition_C(OBJ_tdst_GameObject* object, MATH_tdst_Vector* out);

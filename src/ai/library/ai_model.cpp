@@ -1,9 +1,12 @@
 #include "ai/library/ai_model.h"
 
 #include <cstdarg>
+#include <cstring>
 
+#include "ai/library/ai_obj.h"
 #include "base/log/log.h"
 #include "collision/dyn/dyn.h"
+#include "engine/ani/ani.h"
 #include "engine/obj/obj.h"
 #include "gfx/gro/gro.h"
 #include "platform/crt.h"
@@ -70,4 +73,36 @@ void AI_VisualShareGraphic(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* sou
   if (shown) GRO_AddRefObject(shown);
   if (v->pst_GraphicObject) GRO_Release(v->pst_GraphicObject);
   v->pst_GraphicObject = shown;
+}
+
+void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source) {
+  constexpr u32 kCopiedTypeBits = 0x01 | 0x02 | 0x04 | 0x08 | 0x40;
+  for (u32 step = 0; object && source && step < OBJ_kMaxFatherChain; ++step) {
+    if (object == source || !object->pst_Matrix || !source->pst_Matrix) return;
+    MATH_tdst_Matrix* to = OBJ_pst_GetAbsoluteMatrix(object);
+    const MATH_tdst_Matrix* from = OBJ_pst_GetAbsoluteMatrix(source);
+    const u32 type = (to->lType & ~kCopiedTypeBits) | (from->lType & kCopiedTypeBits);
+    std::memcpy(MATH_pf_Floats(to), &from->I.x, 16 * sizeof(float));
+    to->lType = type;
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) ||
+        !(source->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy))
+      return;
+    object = OBJ_GetFather(object);
+    source = OBJ_GetFather(source);
+  }
+}
+
+i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index) {
+  // Entry index + 2 of the animation part's words: entries 6 to 9 are the
+  // four layer slots, entry 10 the secondary layer; the byte they point to
+  // is the layer's flag byte (its item mode, and bit 7 once finished).
+  ANI_tdst_Anim* a = object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ? OBJ_pst_GetAnim(object) : nullptr;
+  if (!a) return 0;
+  const i32 entry = index + 2;
+  const ANI_tdst_Layer* layer = nullptr;
+  if (entry >= 6 && entry <= 9)
+    layer = ANI_pst_GetLayer(a, static_cast<u32>(entry - 6));
+  else if (entry == 10)
+    layer = a->pst_SecondaryLayer.get();
+  return layer ? static_cast<i32>(layer->uw_Flags & 0xFF) : 0;
 }

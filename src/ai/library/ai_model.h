@@ -1,8 +1,7 @@
 // Small services of the script library that the compiled enemy models use:
 // their error report, bit fields and value search in arrays, the forces
-// word of an object's dynamics, graphic sharing between visuals, the
-// particle source of a generator, the copy of a global matrix record and
-// the animation state bytes.
+// word of an object's dynamics, graphic sharing between visuals, the copy
+// of a global matrix record and the animation state bytes.
 #pragma once
 #include "platform/types.h"
 
@@ -39,10 +38,11 @@ i32 AI_DYNSetForcesWord(OBJ_tdst_GameObject* object, i32 value);
 // visual; a source without a visual leaves it without a graphic object.
 void AI_VisualShareGraphic(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 
-// Not built yet (least forms in pending.cpp): the emission source of the
-// object's particle generator (0 = none); the source's global matrix record
-// copied onto the object along both hierarchies; the byte that entry
-// index + 2 of the object's animation state table points to (0).
-void AI_GROSetParticleSource(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
+// The source's global matrix (its sixteen floats and type bits 0x01, 0x02,
+// 0x04, 0x08 and 0x40) copied onto the object, then from father to father
+// while both carry identity 0x400000.
 void AI_CopyMatrixState(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
+// The byte that entry index + 2 of the animation part's words points to:
+// for index 4 to 7 the flag byte of layer 0 to 3, for 8 that of the
+// secondary layer; 0 for other indices or a missing layer.
 i32 AI_GetAnimStateByte(OBJ_tdst_GameObject* object, i32 index);

@@ -303,6 +303,16 @@ H(OBJSetWorld) {
 // ---------------------------------------------------------------------------
 // Flag words
 
+// The mark is the value 2 in the first of the cob set's two free bytes
+// (kept from the cob set file as stored).
+i32 AI_EvalFunc_OBJHasFlag2_C(OBJ_tdst_GameObject* object) {
+  constexpr u8 kCobSetMark = 2;
+  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Cobs) || !object->pst_Behaviour) return 0;
+  const COL_tdst_CollisionParts* parts = object->pst_Behaviour->pst_Collision.get();
+  const COL_tdst_CobSet* set = parts ? parts->pst_Cobs.get() : nullptr;
+  return set && set->uc_Byte2 == kCobSetMark ? 1 : 0;
+}
+
 i32 AI_EvalFunc_OBJTestIdentityFlags_C(OBJ_tdst_GameObject* object, u32 mask) {
   return object && (object->ul_IdentityFlags & mask) ? 1 : 0;
 }
@@ -350,6 +360,17 @@ i32 AI_EvalFunc_OBJSetUserFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clea
 }
 
 i32 AI_EvalFunc_OBJGetUserFlags_C(OBJ_tdst_GameObject* object) { return object ? object->uc_UserFlags : 0; }
+
+void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear) {
+  if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)) return;
+  OBJ_tdst_Visual* v = OBJ_pst_GetVisual(object);
+  if (!v) return;
+  // The uncounted bit says whether the visual holds its graphic object and
+  // material: a script changing it would release them twice or never.
+  const u8 mask = static_cast<u8>(~OBJ_C_VisualFlag_Uncounted);
+  v->uc_VisualFlags |= static_cast<u8>(set) & mask;
+  v->uc_VisualFlags &= static_cast<u8>(~(static_cast<u8>(clear) & mask));
+}
 
 void AI_EvalFunc_OBJSetDrawMask_C(OBJ_tdst_GameObject* object, u32 set, u32 clear) {
   if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)) return;

@@ -57,8 +57,8 @@ AI_tdst_Node* AI_EvalFunc_OBJSetWorld(AI_tdst_Node* node);
 // ---------------------------------------------------------------------------
 // Flag words.
 
-// 1 when the object has identity flag 0x100 and its collision data carries
-// the value-2 mark.
+// 1 when the object has identity flag 0x100 and its cob set carries the
+// value-2 mark (its first free byte is 2).
 i32 AI_EvalFunc_OBJHasFlag2_C(OBJ_tdst_GameObject* object);
 i32 AI_EvalFunc_OBJTestIdentityFlags_C(OBJ_tdst_GameObject* object, u32 mask);
 u32 AI_EvalFunc_OBJSetIdentityFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
@@ -67,8 +67,8 @@ u32 AI_EvalFunc_OBJGetStatusFlags_C(OBJ_tdst_GameObject* object);
 OBJ_tdst_BehaviourParts* AI_EvalFunc_OBJSetTypeFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
 u32 AI_EvalFunc_OBJTestTypeFlags_C(OBJ_tdst_GameObject* object, u32 mask);
 void AI_EvalFunc_OBJSetCustomFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
-// Flag byte of the first record of the object's visual part (objects with a
-// visual only).
+// Sets, then clears, bits of the visual's flag byte (objects with a visual
+// only); the engine's uncounted bit (0x80) is never changed.
 void AI_EvalFunc_OBJSetVisualFlags_C(OBJ_tdst_GameObject* object, i32 set, i32 clear);
 i32 AI_EvalFunc_OBJSetUserFlags_C(OBJ_tdst_GameObject* object, u32 set, u32 clear);
 i32 AI_EvalFunc_OBJGetUserFlags_C(OBJ_tdst_GameObject* object);
@@ -216,8 +216,6 @@ void AI_EvalFunc_OBJSetVisualLink2_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameO
 OBJ_tdst_GameObject* AI_EvalFunc_OBJGetVisualLink2_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_OBJRefreshVisual_C(OBJ_tdst_GameObject* object);
 void AI_EvalFunc_OBJCopyVisualState_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
-// The object shares the source's visual references (releases them with none).
-void AI_EvalFunc_OBJCopyVisual_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 void AI_EvalFunc_OBJSetVisualWords_C(OBJ_tdst_GameObject* object, u32 value);
 void AI_EvalFunc_OBJShareGraphics_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source);
 void AI_EvalFunc_OBJSetMaterialFromObject_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameObject* source, i32 n);

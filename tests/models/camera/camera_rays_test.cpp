@@ -4,6 +4,7 @@
 #include "ai/library/ai_time.h"
 #include "models/camera/camera_frame_world.h"
 #include "collision/col/col_pass.h"
+#include "collision/col/col_res.h"
 
 namespace camera_rays_test {
 
@@ -54,6 +55,25 @@ TEST_F(CameraRays, FilterFlagsAndPasses) {
     EXPECT_EQ(Ray(c.from, c.dir, c.flags), c.hit ? body : nullptr);
     EXPECT_EQ(Casts(), c.casts);
   }
+}
+
+// Flag 0x01 passes over an object whose cob set carries the value-2 mark
+// (the library's flag-2 test on the real object).
+TEST_F(CameraRays, FlagOnePassesOverMarkedObjects) {
+  OBJ_tdst_GameObject* wall = WallAtX(5);
+  COL_tdst_CobSet* set = COL_GetCobSet(wall);
+  ASSERT_NE(set, nullptr);
+  const struct {
+    u8 mark;
+    i32 flags;
+    bool hit;
+  } cases[] = {{2, 0x01, false}, {2, 0x00, true}, {0, 0x01, true}, {1, 0x01, true}, {3, 0x01, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.mark) << " " << c.flags);
+    set->uc_Byte2 = c.mark;
+    EXPECT_EQ(Ray({0, 0, 0}, {10, 0, 0}, c.flags), c.hit ? wall : nullptr);
+  }
+  set->uc_Byte2 = 0;
 }
 
 // Flag 0x40 takes the camera's own zone flag 0x400 off during each cast and

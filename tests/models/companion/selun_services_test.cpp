@@ -305,6 +305,13 @@ TEST_F(SelunServices, HerStandOffStepsWhereTheRaysFindRoom) {
       {"a wall ahead", true, false, 0, 0, {10.7071068f, 10.7071068f, 5}},
       {"walled in", true, true, 0, 0, {10, 10, 5}},
       {"state 4", false, false, 0, 4, {10, 10, 5}},
+      {"state 3", false, false, 0, 3, {11, 10, 5}},
+      {"action 2", false, false, 2, 0, {10, 10, 5}},
+      {"action 89", false, false, 89, 0, {10, 10, 5}},
+      {"action 95", false, false, 95, 0, {10, 10, 5}},
+      {"action 88", false, false, 88, 0, {11, 10, 5}},
+      {"action 90", false, false, 90, 0, {11, 10, 5}},
+      {"action 96", false, false, 96, 0, {11, 10, 5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,7 +324,8 @@ TEST_F(SelunServices, HerStandOffStepsWhereTheRaysFindRoom) {
     }
     Place(companion_, {10, 10, 5});
     Place(player_, {9.5f, 10, 7});
-    AI_EvalFunc_ACTSetAction_C(companion_, c.action);
+    Play(companion_, c.action);
+    ASSERT_EQ(AI_EvalFunc_ACTGetAction_C(companion_), c.action);
     SetInt(mi_State, c.state);
     float out = -1.0f;
     Selun_fn_StandOff(companion_, &out);

@@ -1071,6 +1071,47 @@ TEST_F(SandManActions, InterruptLevelAtThePathEnd) {
   }
 }
 
+// The jump (action 4) in the take-off state of its animation, layer 0's
+// state byte 2, lands only on the ground contact of this very moment; in
+// any other state it lands once it has left its start by more than 0.8
+// within 0.05 s of the last ground contact.
+TEST_F(SandManActions, TheJumpLandsByTheLayerStateByte) {
+  const struct {
+    const char* what;
+    u16 layerFlags;
+    float landedAgo;
+    bool lands;
+  } cases[] = {
+      {"state 2, ground contact now", 2, 0.0f, true},
+      {"state 2, contact 0.01 s ago, far from the start", 2, 0.01f, false},
+      {"state 0, contact 0.01 s ago, far from the start", 0, 0.01f, true},
+      {"state 2 finished (byte 0x82)", 2 | ANI_C_Layer_Finished, 0.01f, true},
+      {"state 3", 3, 0.01f, true},
+      {"state 2 with bits above the byte", 0x0102, 0.01f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Load();
+    KitActions({4, 5});
+    Play(4);
+    Set(SV::i_Action, 4);
+    SetV(SV::v_JumpStart, {0, 0, 0});
+    SetV(SV::v_Position, {2, 0, 0});
+    SetF(SV::f_LandTime, ENG_gf_GameTime - c.landedAgo);
+    // Item 1 of the jump is playing: its landing needs the contact of now.
+    Anim()->uc_CurrentItem = 1;
+    ANI_pst_GetLayer(Anim(), 0)->uw_Flags = c.layerFlags;
+    AI_gpst_CurrentGameObject = soldier_;
+    AI_gpst_CurrentInstance = Instance();
+    calls_.Clear();
+    EXPECT_EQ(SandMan_bhv_Jump(), 1000);
+    const Strings set = calls_.Named("SandMan_fn_SetAction");
+    EXPECT_EQ(!set.empty() && set.back() == "SandMan_fn_SetAction " + S() + " 5", c.lands);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 

@@ -7,11 +7,13 @@
 #include <cmath>
 
 #include "ai/library/ai_geo.h"
+#include "ai/library/ai_gro.h"
 #include "ai/library/ai_mdf.h"
 #include "engine/ani/shape.h"
 #include "engine/obj/gao_load.h"
 #include "gfx/pcrender/pc_effect_mgr.h"
 #include "gfx/gro/gro.h"
+#include "gfx/gro/particle.h"
 #include "gfx/mat/mat.h"
 #include "modifiers/mdf/mdf_data.h"
 #include "modifiers/mdf/mdf_drawing.h"
@@ -733,11 +735,27 @@ TEST_F(SandManSandFx, DestroyEffects) {
   Set(SV::o_MoundBone1, Ref(mound));
   Set(SV::o_Linked, Ref(copy));
   Set(SV::i_Life, 2);
+  // The extra effect: a particle generator whose emitter follows the
+  // soldier; it lets go of the soldier before it is destroyed.
+  auto* generator = static_cast<GRO_tdst_ParticleGenerator*>(MEM_AllocZeroed(sizeof(GRO_tdst_ParticleGenerator)));
+  GRO_Init(&generator->st_Header, GRO_Cl_ParticleGenerator);
+  GRO_AddRefObject(&generator->st_Header);
+  GRO_AddRefObject(&generator->st_Header);
+  OBJ_tdst_GameObject* fx = Loose();
+  OBJ_ChangeIdentityFlags(fx, fx->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, fx->ul_IdentityFlags);
+  OBJ_pst_GetVisual(fx)->pst_GraphicObject = &generator->st_Header;
+  AI_EvalFunc_GROSetEmitterObject_C(fx, soldier_);
+  ASSERT_EQ(generator->pst_Target.get(), soldier_);
+  Set(SV::o_ExtraFx, Ref(fx));
   SandMan_fn_DestroyEffects(soldier_, 0);
+  EXPECT_EQ(generator->pst_Target.get(), nullptr);
+  EXPECT_EQ(Int(SV::o_ExtraFx), 0);
   EXPECT_EQ(Int(SV::o_Mound), 0);
   EXPECT_EQ(Int(SV::o_MoundBone1), 0);
   EXPECT_EQ(Int(SV::o_Linked), 0);
   EXPECT_EQ(Int(SV::i_Life), 0);
+  OBJ_pst_GetVisual(fx)->pst_GraphicObject = nullptr;
+  MEM_Free(generator);
 }
 
 }  // namespace

@@ -123,18 +123,25 @@ TEST_F(TarvekFightMoves, TheSecondDrainActionAsksFirstAndUsesTheOtherMessages) {
 
 TEST_F(TarvekFightMoves, TheGuardsBlockEndsOnReleaseOnlyWhenNothingHoldsIt) {
   Tarvek_tdst_Vars* v = Vars();
+  // Held by the action item's flag 1, a cross-fade still running in the
+  // hero's animation, or button 5.
   struct Case {
     u32 flags;
-    bool animFlag, held;
+    bool crossFading, held;
     bool ends;
   } cases[] = {{0, false, false, true}, {1, false, false, false}, {0, true, false, false}, {0, false, true, false},
                {2, false, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.flags << c.animFlag << c.held);
+    SCOPED_TRACE(testing::Message() << c.flags << c.crossFading << c.held);
     Fresh();
     v->i_SubState = 1806;
     Stage(423, 0, c.flags);
-    if (c.animFlag) calls_.Answer("AI_EvalFunc_ANIGetFlagBit1_C", 1);
+    ANI_tdst_Anim* anim = OBJ_pst_GetAnim(hero_);
+    ASSERT_NE(anim, nullptr);
+    if (c.crossFading)
+      anim->uc_LayerFlags |= ANI_C_BlendOut;
+    else
+      anim->uc_LayerFlags &= static_cast<u8>(~ANI_C_BlendOut);
     if (c.held) Hold(5);
     Run(Tarvek_GuardStance);
     EXPECT_EQ(v->i_SubState, c.ends ? 1804 : 1806);

@@ -1,8 +1,12 @@
 // The hero's per-frame bookkeeping: the previous frame's values, platforms,
 // the long-fall time-out, the wall-run latch, the wind push and the hand
 // objects.
+#include <algorithm>
+
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_dyn.h"
+#include "ai/library/ai_time.h"
+#include "collision/dyn/dyn.h"
 #include "models/hero/tarvek_tracks_fixture.h"
 
 namespace tarvek_frame_test {
@@ -131,6 +135,46 @@ TEST_F(TarvekFrame, WindPushWithAndWithoutTheFrameTime) {
   AI_EvalFunc_DYNSetSpeed_C(hero_, &still);
   Frame();
   EXPECT_EQ(Speed().x, 0.0f);
+}
+
+TEST_F(TarvekFrame, WindPushFromTheDynamicsExtraForceWanesAndSetsTheAngularLimit) {
+  StartFrames({0, 0, kMovement, kFrameUpdate, 0});
+  AI_EvalFunc_ACTSetAction_C(hero_, 1);
+  DYN_tdst_Dynamics* d = hero_->pst_Body->pst_Dyna.get();
+  ASSERT_NE(d, nullptr);
+  DYN_SetDynamicsFlags(d, d->ul_DynFlags | DYN_C_HasForces | DYN_C_HasRigidBody, d->ul_DynFlags);
+  ASSERT_NE(d->pst_Forces.get(), nullptr);
+  ASSERT_NE(d->pst_RigidBody.get(), nullptr);
+  v_->i_WindMode = 0;
+  v_->f_WindStrength = 2.0f;
+  const MATH_tdst_Vector still = {0.0f, 0.0f, 0.0f};
+  struct Case {
+    MATH_tdst_Vector extra;
+    i32 layerMode;
+  } cases[] = {{{1.0f, 0.5f, 4.0f}, 0}, {{1.0f, 0.01f, -4.0f}, 0}, {{-1.0f, 2.0f, 0.0f}, 1}, {{1.0f, 0.5f, 4.0f}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.extra.x << " " << c.extra.y << " " << c.layerMode);
+    d->pst_Forces->st_BaseForce = c.extra;
+    d->pst_Forces->st_Force = {7.0f, 7.0f, 7.0f};  // the drive force is not the wind
+    d->pst_RigidBody->f_AngularLimit = 1.0f;
+    AI_EvalFunc_ANISetLayerMode_C(hero_, 0, c.layerMode);
+    AI_EvalFunc_DYNSetSpeed_C(hero_, &still);
+    Frame();
+    // The push wanes by 3 per second on x and y, never below 0, and has no z.
+    const float dt = AI_EvalFunc_TIMEGetDt_C();
+    const float scale = c.layerMode == 0 ? 2.0f : dt * 2.0f;
+    EXPECT_FLOAT_EQ(Speed().x, scale * std::max(0.0f, c.extra.x - 3.0f * dt));
+    EXPECT_FLOAT_EQ(Speed().y, scale * std::max(0.0f, c.extra.y - 3.0f * dt));
+    EXPECT_EQ(Speed().z, 0.0f);
+    EXPECT_EQ(d->pst_RigidBody->f_AngularLimit, c.layerMode == 0 ? 2147483648.0f : 10.0f);
+  }
+  // No extra force: no push.
+  d->pst_Forces->st_BaseForce = still;
+  AI_EvalFunc_ANISetLayerMode_C(hero_, 0, 0);
+  AI_EvalFunc_DYNSetSpeed_C(hero_, &still);
+  Frame();
+  EXPECT_EQ(Speed().x, 0.0f);
+  EXPECT_EQ(Speed().y, 0.0f);
 }
 
 TEST_F(TarvekFrame, HandObjectsFollowTheBlendOnlyWhileItRuns) {

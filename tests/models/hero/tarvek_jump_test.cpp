@@ -6,6 +6,7 @@
 
 #include "ai/library/ai_dyn.h"
 #include "ai/library/ai_obj.h"
+#include "models/camera/camera/camera.h"
 #include "models/hero/hero_air_fixture.h"
 #include "platform/p32.h"
 
@@ -199,8 +200,25 @@ TEST_F(TarvekJump, AJumpAimedAtAnEdgeOrientsToItAndKeepsItsSpeed) {
 
 class TarvekPivot : public airtest::HeroAir {
  protected:
+  static constexpr u32 kCameraObject = 0xcc000403u;
+  static constexpr u32 kCamModel = 0x6E0001A0u, kCamVars = 0x6E0001A1u, kCamInstance = 0x6E0001A2u;
+  // The main camera's files beside the hero's.
+  void AddFiles(bigtool::BigFileBuilder& b) override {
+    HeroAir::AddFiles(b);
+    aitool::Vars cam;
+    std::string error;
+    EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(CAM_gst_MainModel, {}), &cam, &error)) << error;
+    b.AddFile(kCamVars, aitool::VarsFile(cam));
+    b.AddFile(kCamModel, aitool::ModelFile({{kCamVars, ".ova"}}));
+    b.AddFile(kCamInstance, aitool::InstanceFile(kCamModel, 0));
+    b.AddFile(kCameraObject, bigtool::Bytes{0, 0, 0, 0});
+  }
   void Pivot(float duration) {
     LoadHero({}, airtest::kPivotKey);
+    // The main camera under its key, with its own variables.
+    camera_ = Object(AI_LoadUniverseInstance(kCamInstance));
+    Register(kCameraObject, camera_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
     Tarvek_tdst_Vars* v = Vars();
     v->v_OrientStartPos = {5, 3, 1};
     v->v_OrientStartSight = {1, 0, 0};
@@ -222,9 +240,13 @@ class TarvekPivot : public airtest::HeroAir {
     EXPECT_EQ(Vars()->v_CameraFocusPoint.x, 0.0f);
     EXPECT_EQ(Vars()->v_CameraFocusPoint.y, 0.0f);
     EXPECT_EQ(Vars()->v_CameraFocusPoint.z, 0.0f);
-    ASSERT_EQ(Calls("CAM_Manager_SetEventFlag").size(), 1u);
-    EXPECT_EQ(Calls("CAM_Manager_SetEventFlag")[0].args[1], 0.0);
+    // The camera's first request raised, the second left alone.
+    const CAM_Main_tdst_Vars* cam = CAM_Main_Vars(camera_->pst_Behaviour->pst_AIInstance.get());
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->mi_RequestA, 1);
+    EXPECT_EQ(cam->mi_RequestB, 0);
   }
+  OBJ_tdst_GameObject* camera_ = nullptr;
 };
 
 TEST_F(TarvekPivot, TheHeroCirclesThePointAt0_7AndFliesOffAtTheEnd) {
@@ -237,6 +259,7 @@ TEST_F(TarvekPivot, TheHeroCirclesThePointAt0_7AndFliesOffAtTheEnd) {
     const MATH_tdst_Vector p = Position(), s = Sight();
     EXPECT_NEAR(s.x * (5.0f - p.x) + s.y * (3.0f - p.y), 0.7f, 1e-4f) << i;
     EXPECT_EQ(Track(2), Function(airtest::kPivotKey)) << i;
+    EXPECT_EQ(CAM_Main_Vars(camera_->pst_Behaviour->pst_AIInstance.get())->mi_RequestA, 0) << i;
   }
   for (int i = 0; i < 2; ++i) Frame();
   EXPECT_NEAR(Position().x, 5.0f, 1e-5f);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/library/ai_ani.h"
+#include "models/camera/camera/camera.h"
 #include "models/companion/support_world.h"
 
 namespace tarvek_wallrun_test {
@@ -19,12 +20,33 @@ constexpr u32 kWallRunKey = 0xbb00001cu;
 
 class WallRun : public supporttest::SupportWorld {
  protected:
+  static constexpr u32 kCameraObject = 0xcc000403u;
+  static constexpr u32 kCamModel = 0x6E0001B0u, kCamVars = 0x6E0001B1u, kCamInstance = 0x6E0001B2u;
   void SetUp() override {
     SupportWorld::SetUp();
+    // The main camera under its key, with its own variables.
+    extraFiles_.push_back({kCameraObject, {0, 0, 0, 0}});
+    extraWriter_ = [](bigtool::BigFileBuilder& b) {
+      aitool::Vars cam;
+      std::string error;
+      EXPECT_TRUE(aitool::LayoutVars(aitool::ModelLayout(CAM_gst_MainModel, {}), &cam, &error)) << error;
+      b.AddFile(kCamVars, aitool::VarsFile(cam));
+      b.AddFile(kCamModel, aitool::ModelFile({{kCamVars, ".ova"}}));
+      b.AddFile(kCamInstance, aitool::InstanceFile(kCamModel, 0));
+    };
     LoadWith(kWallRunKey, MOD_Native<Tarvek_WallRun>);
+    mainCamera_ = Object(AI_LoadUniverseInstance(kCamInstance));
+    LOA_AddAddress(BIG_KeyToPos(kCameraObject), mainCamera_);
+    WOR_gi_LoadCounter = FreshLoadCounter();
     Vars()->i_Behaviour = 5;
     Vars()->i_SubState = 1051;
   }
+  // The camera's two requests (the first, the second).
+  std::pair<i32, i32> Requests() {
+    const CAM_Main_tdst_Vars* cam = CAM_Main_Vars(mainCamera_->pst_Behaviour->pst_AIInstance.get());
+    return cam ? std::pair<i32, i32>{cam->mi_RequestA, cam->mi_RequestB} : std::pair<i32, i32>{-1, -1};
+  }
+  OBJ_tdst_GameObject* mainCamera_ = nullptr;
   void Again() {
     TearDown();
     SetUp();
@@ -231,6 +253,7 @@ TEST_F(WallRun, TheRunUpFlipsBackOrDropsWhenItsActionEnds) {
   Frame();
   EXPECT_TRUE(Changed(modtest::kInAirKey, 219, 4, 1043));
   EXPECT_EQ(v->i_JumpOffSide, 0);
+  EXPECT_EQ(Requests(), (std::pair<i32, i32>{0, 0}));  // the flip back raises no camera request
   Again();
 
   SolidWall(10);
@@ -357,8 +380,11 @@ TEST_F(RunAlong, TheRunLoopFollowsTheStartAndTheJumpOffGoesByTheItem) {
     v = Vars();
     v->i_JumpOffSide = -7;
     Stage(93, 0, c.flags);
+    ASSERT_EQ(Requests(), (std::pair<i32, i32>{0, 0}));
     Press(0);
     Frame();
+    // The jump off the wall raises the camera's second request.
+    EXPECT_EQ(Requests(), (std::pair<i32, i32>{0, 1}));
     EXPECT_EQ(v->i_Behaviour, 4);
     EXPECT_EQ(v->i_SubState, 1043);
     EXPECT_EQ(Track2(), Function(modtest::kInAirKey));

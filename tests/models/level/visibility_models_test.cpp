@@ -452,6 +452,53 @@ TEST_F(VisRooms, SharedPortalsDrawOnlyTheChildrenInView) {
   Frame();
   EXPECT_TRUE(Culled(seen));
   EXPECT_TRUE(Culled(unseen));
+  // Two shared portals, one in view: seen through it, whichever comes first
+  // (a closed portal after an open one closes nothing).
+  OBJ_tdst_GameObject* open = Point(ahead);
+  for (bool openFirst : {true, false}) {
+    SCOPED_TRACE(openFirst);
+    const Objects both = openFirst ? Objects{open, portal} : Objects{portal, open};
+    SetList(1, IOVISROOM_C_Portals, both);
+    SetList(0, IOVISROOM_C_Portals, both);
+    Frame();
+    EXPECT_FALSE(Culled(seen));
+    EXPECT_TRUE(Culled(unseen));
+  }
+}
+
+// A room registered again keeps its index and lists its new group's
+// objects; a room of an earlier world that never unregistered leaves the
+// table at the next registration.
+TEST_F(VisRooms, ARoomRegisteredAgainKeepsItsIndexWithItsNewGroup) {
+  LoadRooms(2);
+  Step();
+  const i32 first = MOD_GetInt(Vars(0), IOVISROOM_C_RoomIndex), second = MOD_GetInt(Vars(1), IOVISROOM_C_RoomIndex);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_NE(first, second);
+  OBJ_tdst_GameObject* a = Point({2, 2, 2});
+  OBJ_tdst_GameObject* b = Point({3, 3, 3});
+  OBJ_tdst_GameObject* fresh = GroupOf({a});
+  OBJ_tdst_GameObject* old = GroupOf({b});
+  ASSERT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Room(1), old), second);
+  EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Room(1), fresh), second);
+  EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Room(0), groups_[0]), first);
+  // The objects listed for the index are the new group's alone.
+  AI_EvalFunc_OBJSetChildrenCulled_C(nullptr, second, 1);
+  EXPECT_TRUE(Culled(a));
+  EXPECT_FALSE(Culled(b));
+  AI_EvalFunc_OBJSetChildrenCulled_C(nullptr, second, 0);
+  EXPECT_FALSE(Culled(a));
+  // Without a group nothing is registered.
+  EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Point({1, 1, 1}), nullptr), -1);
+  // A room outside the current world (one of an earlier world that never
+  // unregistered) is dropped at the next registration: its index is given
+  // again.
+  OBJ_tdst_GameObject* outsider = Loose();
+  const i32 outsiderIndex = AI_EvalFunc_OBJRegisterRoom_C(outsider, old);
+  ASSERT_GT(outsiderIndex, second);
+  EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Room(1), fresh), second);
+  EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Point({4, 4, 4}), old), outsiderIndex);
 }
 
 // Row 76 takes the room out of the engine's table.

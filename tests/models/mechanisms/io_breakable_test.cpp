@@ -309,17 +309,24 @@ TEST_F(Breakable, LeavingSavesAndFreesTheCell) {
 // registers again.
 TEST_F(Breakable, SyncAppliesTheStateThatChangedUnderIt) {
   LoadObstacle();
+  // The obstacle's visual, whose flag 0x08 the sync clears and sets again.
+  OBJ_ChangeIdentityFlags(obstacle_, obstacle_->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, obstacle_->ul_IdentityFlags);
+  OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(obstacle_);
+  ASSERT_NE(visual, nullptr);
+  visual->uc_VisualFlags = 0x18;
   Instance()->apst_Tracks[1] = Function(kSync);
   MOD_SetFloat(Buf(), IOBREAK_C_BreakTime, 5.0f);
   Frame();
   EXPECT_EQ(Cell(), 0);
   EXPECT_TRUE(Hidden(obstacle_));
+  EXPECT_EQ(visual->uc_VisualFlags, 0x10);
   EXPECT_EQ(MOD_GetInt(Buf(), IOBREAK_C_CellBlocked), 0);
   IO_ListenerHub_UnregisterObject(hub_, 10, obstacle_);
   MOD_SetFloat(Buf(), IOBREAK_C_BreakTime, 0.0f);
   Frame();
   EXPECT_EQ(Cell(), 32);
   EXPECT_FALSE(Hidden(obstacle_));
+  EXPECT_EQ(visual->uc_VisualFlags, 0x18);
   EXPECT_EQ(Registry(), (std::vector<std::pair<u32, i32>>{{plat::PtrToWord(obstacle_), 10}}));
   // In step: nothing more happens.
   calls_.Clear();

@@ -117,5 +117,3 @@ void CAM_Manager_RemoveZone(OBJ_tdst_GameObject* manager, OBJ_tdst_GameObject* z
 // brought into that range (written back), with one error line.
 i32 CAM_Manager_ZoneCount(CAM_Manager_tdst_Vars* v);
 
-// Raises a request of the camera manager.
-void CAM_Manager_SetEventFlag(OBJ_tdst_GameObject* manager, i32 request);

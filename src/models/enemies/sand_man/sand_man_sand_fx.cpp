@@ -100,7 +100,7 @@ void StartMound(const Soldier& s) {
       AI_EvalFunc_GRODuplicate_C(bone3);
       AI_EvalFunc_GROSetFlags_C(bone3, 0x2000000, 0x1);
       AI_EvalFunc_GROSetParam_C(bone3, 32, 2.0f);
-      AI_GROSetParticleSource(bone3, s.Obj(o_Channel2Bone));
+      AI_EvalFunc_GROSetEmitterObject_C(bone3, s.Obj(o_Channel2Bone));
       AI_EvalFunc_GROSetParam_C(bone3, 1, s.Float(f_MoundGro1));
       AI_EvalFunc_GROSetParam_C(bone3, 33, s.Float(f_MoundGro33));
       AI_EvalFunc_GROSetParam_C(bone3, 34, s.Float(f_MoundGro34));
@@ -382,14 +382,14 @@ void UpdateScreenPulse(const Soldier& s) {
 
 void DestroyEffects(const Soldier& s) {
   if (OBJ_tdst_GameObject* fx = s.Obj(o_ExtraFx)) {
-    AI_GROSetParticleSource(fx, nullptr);
+    AI_EvalFunc_GROSetEmitterObject_C(fx, nullptr);
     if (AI_EvalFunc_OBJDestroy_C(fx) != MOD_C_Done) return;
     SetObj(s, o_ExtraFx, nullptr);
   }
   s.SetInt(i_Life, 0);
   s.SetInt(i_LifeReserve, 0);
   if (OBJ_tdst_GameObject* mound = s.Obj(o_Mound)) {
-    AI_GROSetParticleSource(AI_EvalFunc_ANIGetBoneByChannel_C(mound, 3), nullptr);
+    AI_EvalFunc_GROSetEmitterObject_C(AI_EvalFunc_ANIGetBoneByChannel_C(mound, 3), nullptr);
     if (AI_EvalFunc_OBJDestroy_C(mound) != MOD_C_Done) return;
     for (u32 at : {o_Mound, o_MoundBone1, o_MoundBone2, o_MoundBone3}) SetObj(s, at, nullptr);
   }

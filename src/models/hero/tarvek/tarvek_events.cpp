@@ -435,7 +435,7 @@ void Tarvek_ProcessEventMessages(OBJ_tdst_GameObject* hero, i32* handled, const 
       v->mo_SavedVisualSource.Set(m.pst_Object.get());
       break;
     case 246:
-      AI_EvalFunc_OBJCopyVisual_C(AI_EvalFunc_ANIGetBoneByChannel_C(hero, 22), nullptr);
+      AI_EvalFunc_OBJShareGraphics_C(AI_EvalFunc_ANIGetBoneByChannel_C(hero, 22), nullptr);
       break;
     case 265: {
       OBJ_tdst_GameObject* healing = MOD_Object(g_refs.healing);

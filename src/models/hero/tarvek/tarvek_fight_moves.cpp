@@ -199,7 +199,7 @@ int Tarvek_GuardStance() {
       return MOD_C_Done;
     }
     case 1806: {
-      if (!(flags & 1) && !AI_EvalFunc_ANIGetFlagBit1_C(hero) && !Down(hero, v, 5)) {
+      if (!(flags & 1) && !AI_EvalFunc_ANIIsCrossFading_C(hero) && !Down(hero, v, 5)) {
         AI_EvalFunc_ACTSetAction_C(hero, 422);
         v->i_SubState = 1804;
       }

@@ -9,7 +9,7 @@
 #include "ai/library/ai_math.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
-#include "models/camera/camera_manager/camera_manager.h"
+#include "models/camera/camera/camera.h"
 #include "models/runtime/models.h"
 #include "models/hero/tarvek/tarvek.h"
 #include "models/hero/tarvek/tarvek_hero.h"
@@ -18,7 +18,7 @@
 namespace {
 
 constexpr u32 kInAirKey = 0xbb000016u;
-constexpr u32 kCameraManagerKey = 0xcc000403u;
+constexpr u32 kCameraKey = 0xcc000403u;
 constexpr float kPivotRadius = 0.7f;
 constexpr float kQuickJumpGap = 2.0f;
 constexpr i32 kQuickJumpsNotified = 4;  // the count past which the special actor hears of it
@@ -95,10 +95,10 @@ int Tarvek_JumpTakeOff() {
 
 int Tarvek_CircleAroundPivot() {
   static AI_tdst_Function* s_InAir = nullptr;
-  static u32 s_CameraManager = 0;
+  static u32 s_Camera = 0;
   if (MOD_RoutineMustResolve()) {
     s_InAir = MOD_ResolveFunction(kInAirKey);
-    s_CameraManager = MOD_ResolveObject(kCameraManagerKey);
+    s_Camera = MOD_ResolveObject(kCameraKey);
   }
   OBJ_tdst_GameObject* hero = AI_gpst_CurrentGameObject;
   Tarvek_tdst_Vars* v = Tarvek_Vars(AI_gpst_CurrentInstance);
@@ -122,7 +122,7 @@ int Tarvek_CircleAroundPivot() {
     AI_EvalFunc_OBJDetachFather_C(hero);
     const MATH_tdst_Vector none{0, 0, 0};
     Tarvek_fn_SetCameraFocusPoint(hero, &none);
-    CAM_Manager_SetEventFlag(MOD_Object(s_CameraManager), 0);
+    CAM_Main_SetRequestFlag(MOD_Object(s_Camera), 0);
     return MOD_SwitchTrack(2, s_InAir);
   }
   return MOD_C_Done;

@@ -81,9 +81,9 @@ void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sour
   OBJ_tdst_GameObject* bone23 = AI_EvalFunc_ANIGetBoneByChannel_C(hero, 23);
   if (!source) {
     if (variant != -1 && variant != v->i_VisualVariant) return;
-    for (i32 i = 0; i < kParts; ++i) AI_EvalFunc_ANISetChannelGroup_C(hero, v->ai_VisualChannels[i], nullptr);
-    AI_EvalFunc_OBJCopyVisual_C(bone22, nullptr);
-    AI_EvalFunc_OBJCopyVisual_C(bone23, nullptr);
+    for (i32 i = 0; i < kParts; ++i) AI_EvalFunc_OBJAttachGroupToBone_C(hero, v->ai_VisualChannels[i], nullptr);
+    AI_EvalFunc_OBJShareGraphics_C(bone22, nullptr);
+    AI_EvalFunc_OBJShareGraphics_C(bone23, nullptr);
     ShowExtra(extra, false);
     SwitchPieces(hero, 0);
     return;
@@ -93,9 +93,9 @@ void Tarvek_CopyVisualSetup(OBJ_tdst_GameObject* hero, OBJ_tdst_GameObject* sour
   if (!setup) return;
   v->i_VisualVariant = setup->i_Variant;
   for (i32 i = 0; i < kParts; ++i)
-    AI_EvalFunc_ANISetChannelGroup_C(hero, v->ai_VisualChannels[i], setup->ao_Parts[i].Get());
-  AI_EvalFunc_OBJCopyVisual_C(bone22, setup->o_Bone22Visual.Get());
-  AI_EvalFunc_OBJCopyVisual_C(bone23, setup->o_Bone23Visual.Get());
+    AI_EvalFunc_OBJAttachGroupToBone_C(hero, v->ai_VisualChannels[i], setup->ao_Parts[i].Get());
+  AI_EvalFunc_OBJShareGraphics_C(bone22, setup->o_Bone22Visual.Get());
+  AI_EvalFunc_OBJShareGraphics_C(bone23, setup->o_Bone23Visual.Get());
   ShowExtra(extra, setup->i_Variant > 0);
   const i32 active = ActivePieces(setup->i_Variant);
   if (active >= 0) SwitchPieces(hero, active);

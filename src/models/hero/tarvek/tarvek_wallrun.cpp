@@ -5,7 +5,7 @@
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_control.h"
-#include "models/camera/camera_manager/camera_manager.h"
+#include "models/camera/camera/camera.h"
 #include "models/hero/tarvek/tarvek_support_common.h"
 
 using namespace tarvek_support;
@@ -17,7 +17,7 @@ constexpr u32 kNoWallRun = 0x40000u, kBreaksAlong = 0x30000u, kBreaksUp = 0x1000
 constexpr i32 kZoneHanging = 32;
 
 struct Refs {
-  u32 rayOwner = 0, heroObject = 0, cameraManager = 0;
+  u32 rayOwner = 0, heroObject = 0, camera = 0;
   AI_tdst_Function* hang = nullptr;
   AI_tdst_Function* inAir = nullptr;
 };
@@ -26,7 +26,7 @@ Refs g_Refs;
 void Resolve() {
   g_Refs.rayOwner = MOD_ResolveObject(0x330057fdu);
   g_Refs.heroObject = MOD_ResolveObject(0xcc000431u);
-  g_Refs.cameraManager = MOD_ResolveObject(0xcc000403u);
+  g_Refs.camera = MOD_ResolveObject(0xcc000403u);
   g_Refs.hang = MOD_ResolveFunction(0xbb000019u);
   g_Refs.inAir = MOD_ResolveFunction(0xbb000016u);
 }
@@ -202,7 +202,7 @@ int RunUp(const Run& r) {
     SweptOff(hero);
     v->i_JumpOffSide = 0;
     Play(hero, 219);
-    CAM_Manager_SetEventFlag(MOD_Object(g_Refs.cameraManager), 2);
+    CAM_Main_SetRequestFlag(MOD_Object(g_Refs.camera), 2);
     v->b_WallRunAllowed = 0;
     StartJump(r);
     return Restart();
@@ -329,7 +329,7 @@ int RunAlong(const Run& r) {
   if (JustPressed(hero, v, 0)) {
     const bool flag2 = Item(hero, 2), flag4 = Item(hero, 4);
     Leave(r);
-    CAM_Manager_SetEventFlag(MOD_Object(g_Refs.cameraManager), 1);
+    CAM_Main_SetRequestFlag(MOD_Object(g_Refs.camera), 1);
     SweptOff(hero);
     if (flag2) {
       Play(hero, 107);
