@@ -148,13 +148,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCameraFiles() {
   zones.block = {0xFFFFFF00u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // number 0 names zone 0
   zones.zones = {coltool::Zone{{kCollides, 2, 0, 0}, "Lens", coltool::ZoneSphere({0, 0, 0}, F(kDemoMainCameraRadius))}};
   files.push_back({kDemoMainCameraZones, coltool::WriteZoneList(zones)});
-  coltool::ZoneSet set;
-  set.listKey = kDemoMainCameraZones;
-  set.zones = 1;
-  set.shared = 1;
-  set.index = {0};
-  set.first = -1;
-  files.push_back({kDemoMainCameraZoneSet, coltool::WriteZoneSet(set)});
+  files.push_back({kDemoMainCameraZoneSet, DemoOwnZoneSet(kDemoMainCameraZones, 1)});
   // Above and behind the hero, looking along his sight; its visual lends the
   // view's object the beam's material (its geometry has no triangles).
   gaotool::Gao camera;

@@ -32,10 +32,11 @@ constexpr float kDemoCameraZoneHalf[3] = {8.0f, 8.0f, 5.0f};
 // the hero, horizontally.
 constexpr float kDemoCameraTrajMin = -5.0f, kDemoCameraTrajMax = -2.0f;
 // The heights above the hero's feet the camera aims at, at the zone's
-// nearest and farthest distances: below the lens, so that the view looks
-// down on him and the floor round him at every distance (the camera stands
-// at his look-at height when nearest, higher the farther it is).
-constexpr float kDemoCameraAimNear = 0.3f, kDemoCameraAimFar = 0.6f;
+// nearest and farthest distances: at the nearest the camera stands at his
+// look-at height, and it aims below the lens, so that the view looks down on
+// him and the floor round him; farther away it stands higher and aims
+// higher, so that at the middle distance it frames the room as it did.
+constexpr float kDemoCameraAimNear = 0.5f, kDemoCameraAimFar = 3.2333333f;
 // The camera's field of view at start and the zone's.
 constexpr float kDemoCameraFov = 1.0f;
 
