@@ -7,6 +7,7 @@
 #include "ai/library/ai_gfx.h"
 #include "base/memory/allocator.h"
 #include "gfx/gro/gro.h"
+#include "gfx/mat/mat.h"
 #include "gfx/tex/tex.h"
 #include "demo_interface_run.h"
 #include "models/hero/tarvek/tarvek.h"
@@ -141,6 +142,53 @@ TEST_F(DemoHud, ThePauseButtonStopsTheGameUnderThePausePageAndASecondPressCloses
   ASSERT_TRUE(FramesUntil(600, [&] { return Position(hero_).y < paused.y - 0.3f; })) << "the hero walks on";
   Forward(0.0f);
   EXPECT_EQ(Hud(kOffCount), 0);
+}
+
+// The pause screen's backdrop: the band of the interface object's menu
+// backdrop effect fades in under the pages and is drawn with the
+// sub-material of the interface's own visual that the effect names, whose
+// texture the world's census takes (without that material the band draws
+// nothing and the pages' texts stand over the lit room).
+TEST_F(DemoHud, ThePausePagesStandOnTheMenuBackdrop) {
+  Start();
+  ASSERT_NE(menu_, nullptr);
+  Frames(30);
+  const i32 backdrop = Menu(menus::kMenuBackdrop);
+  ASSERT_GE(backdrop, 0);
+  EXPECT_EQ(AI_EvalFunc_GFXGetFloat_C(menu_, backdrop, 23005), 0.0f) << "no backdrop while playing";
+  PressPause();
+  ASSERT_TRUE(FramesUntil(60, [&] { return PausePageShown(); }));
+  ASSERT_TRUE(FramesUntil(60, [&] { return AI_EvalFunc_GFXGetFloat_C(menu_, backdrop, 23005) >= 1.0f; }));
+  EXPECT_TRUE(PausePageShown());
+
+  // The material the band is drawn with: the slot of the interface's
+  // multi-material, a single material whose layer's texture is in the census.
+  OBJ_tdst_Visual* visual = OBJ_pst_GetVisual(menu_);
+  ASSERT_NE(visual, nullptr);
+  GRO_tdst_Object* material = visual->pst_Material.get();
+  ASSERT_NE(material, nullptr);
+  ASSERT_EQ(GRO_GetTypeOf(material), GRO_Cl_MultiMaterial);
+  auto* multi = reinterpret_cast<GRO_tdst_MultiMaterial*>(material);
+  ASSERT_GT(multi->l_NbSubMaterials, static_cast<i32>(tools::kDemoMenuBackdropSlot));
+  GRO_tdst_SingleMaterial* band = multi->dpst_SubMaterial.get()[tools::kDemoMenuBackdropSlot].get();
+  ASSERT_NE(band, nullptr);
+  ASSERT_EQ(GRO_GetTypeOf(&band->st_Header), GRO_Cl_SingleMaterial);
+  ASSERT_NE(band->pst_FirstLayer.get(), nullptr);
+  const TEX_tdst_Texture* t = TEX_FindTextureByKey(tools::kDemoMenuBackdropTexture);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(band->pst_FirstLayer->w_Texture, t->w_Index);
+  const u32 size = static_cast<u32>(TEX_gst_GlobalTexList.l_NumberMaxOfTextures);
+  u8* used = GRO_CollectUsedTextures(nullptr, size, WOR_gpst_CurrentWorld);
+  ASSERT_NE(used, nullptr);
+  ASSERT_GE(t->w_Index, 0);
+  EXPECT_EQ(used[t->w_Index], 1) << "in the census";
+  MEM_Free(used);
+
+  // Closed again, the backdrop fades out.
+  IGM_Page* pause = IGM_gp_Manager->GetPage(Menu(menus::kPausePage));
+  ASSERT_TRUE(FramesUntil(600, [&] { return Menu(menus::kKeyDelay) == 0 && pause->m_State == IGM_C_PageShown; }));
+  INO_RequestPausePress();
+  ASSERT_TRUE(FramesUntil(600, [&] { return AI_EvalFunc_GFXGetFloat_C(menu_, backdrop, 23005) <= 0.0f; }));
 }
 
 // A fatal hurt: the hero plays its dying action out, lies down, and once

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/interp/ai_records.h"
+#include "col/col_writer.h"
 #include "mat/mat_writer.h"
 #include "tex/tex_writer.h"
 
@@ -67,6 +68,16 @@ std::string VectorSource(float x, float y, float z) {
 }
 
 }  // namespace demobuild
+
+std::vector<u8> DemoOwnZoneSet(u32 listKey, u8 count) {
+  coltool::ZoneSet set;
+  set.listKey = listKey;
+  set.zones = count;
+  set.shared = count;
+  for (u8 i = 0; i < count; ++i) set.index.push_back(i);
+  set.first = -1;
+  return coltool::WriteZoneSet(set);
+}
 
 std::vector<u8> DemoSolidTexture(u32 colour) {
   return demobuild::RawTexture(4, 4, [colour](int, int) { return colour; });

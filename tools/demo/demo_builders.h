@@ -128,6 +128,12 @@ gaotool::Matrix DemoSighted(const float sight[3], const float at[3]);
 // to keep of it: its trigger state, its moves.
 constexpr u16 kKeptTrigger = 0x1000, kKeptMove = 0x0100;
 
+// A zone set of its own over a shared list of count zones (numbered from
+// 0), every zone active: an object's zone set is its own (a second object
+// naming the same set file finds it taken and goes without zones, so it
+// neither collides nor is detected).
+std::vector<u8> DemoOwnZoneSet(u32 listKey, u8 count);
+
 // The link keys of a model's rows.
 std::vector<u32> DemoRowKeys(const MOD_tdst_LinkRow* rows, i32 count);
 inline std::vector<u32> DemoRowKeys(const MOD_tdst_LinkTable& table) {

@@ -6,6 +6,7 @@
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
 #include "demo/demo_builders.h"
+#include "col/col_writer.h"
 #include "demo/demo_tree.h"
 #include "gao/gao_writer.h"
 #include "models/camera/camera/camera.h"
@@ -22,6 +23,9 @@ using Files = std::vector<std::pair<u32, std::vector<u8>>>;
 using Initial = std::map<std::string, std::vector<u32>>;
 
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000;
+// Colliding and detection zones; in the broad phase, detecting.
+constexpr u32 kZones = 0x200 | 0x400, kInBroadPhase = 0x80, kDetects = 0x00100000;
+constexpr u8 kCollides = 0x01;
 // The start reflexes: event 5 (every object's first), then event 4.
 
 // The camera's behaviours that are the scripts' own (no compiled routine):
@@ -67,11 +71,12 @@ Initial CameraSettings() {
                {"mi_TargetKind", {static_cast<u32>(-1)}},
                {"mi_PadIndex", {0}},
                {"mi_IdleRecentre", {1}},
+               {"mi_OrientFromTrajectory", {1}},
                {"mf_DefaultTurnRate", {F(2.0f)}},
                {"mf_DefaultBlendTime", {F(1.0f)}},
                {"mv_DefaultLookAtOffset", Vec(0.0f, 0.0f, 1.5f)},
                {"mv_DefaultCameraOffset", Vec(0.0f, 4.0f, 2.5f)},
-               {"mf_CollisionSizeSetting", {F(0.3f)}},
+               {"mf_CollisionSizeSetting", {F(kDemoMainCameraRadius)}},
                {"mf_ShiftSizeLow", {F(1.0f)}},
                {"mf_ShiftSizeHigh", {F(3.0f)}},
                {"mf_ShiftSizeMax", {F(0.6f)}},
@@ -106,8 +111,8 @@ Initial ZoneSettings() {
           {"mi_Priority", {1}},
           {"mf_TrajMin", {F(kDemoCameraTrajMin)}},
           {"mf_TrajMax", {F(kDemoCameraTrajMax)}},
-          {"mf_HeightNear", {F(1.5f)}},
-          {"mf_HeightFar", {F(2.5f)}},
+          {"mf_HeightNear", {F(kDemoCameraAimFar)}},
+          {"mf_HeightFar", {F(kDemoCameraAimNear)}},
           {"mf_ZShiftOffset", {F(0.2f)}},
           {"mf_ZShiftExponent", {F(1.5f)}},
           {"mv_FreeFollowSpeeds", Vec(6.0f, 6.0f, 4.0f)},
@@ -136,10 +141,20 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCameraFiles() {
   AddModel(&files, MOD_gst_CameraLinkTable, CAM_gst_MainModel, CameraSettings(), CAM_C_KeyInit,
            CAM_C_KeyStart, {{1, CAM_C_KeyUpdate}, {3, CAM_C_KeyHeroVisibilityAndFov}, {4, CAM_C_KeyCommonUpdate}},
            kDemoMainCameraModel, kDemoMainCameraVars, kDemoMainCameraInstance, kPlainCameraFunctions);
+  // Its collision sphere: zone 0, colliding, which the collision pass keeps
+  // out of the walls and whose wall and floor reports the camera reads (the
+  // camera sizes it by its own detection size).
+  coltool::ZoneList zones;
+  zones.block = {0xFFFFFF00u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // number 0 names zone 0
+  zones.zones = {coltool::Zone{{kCollides, 2, 0, 0}, "Lens", coltool::ZoneSphere({0, 0, 0}, F(kDemoMainCameraRadius))}};
+  files.push_back({kDemoMainCameraZones, coltool::WriteZoneList(zones)});
+  files.push_back({kDemoMainCameraZoneSet, DemoOwnZoneSet(kDemoMainCameraZones, 1)});
   // Above and behind the hero, looking along his sight; its visual lends the
   // view's object the beam's material (its geometry has no triangles).
   gaotool::Gao camera;
-  camera.identity = kBase | kBehaviour | kMessages | kAI | 0x4000;
+  camera.identity = kBase | kBehaviour | kMessages | kAI | 0x4000 | kZones;
+  camera.status = kInBroadPhase | kDetects;
+  camera.zoneSetKey = kDemoMainCameraZoneSet;
   camera.name = "MainCamera";
   camera.aiKey = kDemoMainCameraInstance;
   camera.matrix = gaotool::Matrix::Translation(kDemoTarvekPosition[0], kDemoTarvekPosition[1] + 4.0f,

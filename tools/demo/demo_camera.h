@@ -18,6 +18,10 @@ constexpr u32 kDemoMainCameraVars = 0x4A000142u;
 constexpr u32 kDemoCameraManagerInstance = 0x4A000144u;
 constexpr u32 kDemoCameraManagerModel = 0x4A000145u;
 constexpr u32 kDemoCameraManagerVars = 0x4A000146u;
+// The camera's collision sphere (its zone 0, sized by the camera's own
+// detection size), in the zone list and set of these keys.
+constexpr u32 kDemoMainCameraZones = 0x3F000040u, kDemoMainCameraZoneSet = 0x3F000041u;
+constexpr float kDemoMainCameraRadius = 0.3f;
 constexpr u32 kDemoCameraZone = 0x3C000040u;
 constexpr u32 kDemoCameraZoneInstance = 0x4A000148u;
 constexpr u32 kDemoCameraZoneVars = 0x4A00014Au;  // its model is the zone model's own key
@@ -27,6 +31,12 @@ constexpr float kDemoCameraZoneHalf[3] = {8.0f, 8.0f, 5.0f};
 // The zone's trajectory distances: the camera keeps 8 m plus these from
 // the hero, horizontally.
 constexpr float kDemoCameraTrajMin = -5.0f, kDemoCameraTrajMax = -2.0f;
+// The heights above the hero's feet the camera aims at, at the zone's
+// nearest and farthest distances: at the nearest the camera stands at his
+// look-at height, and it aims below the lens, so that the view looks down on
+// him and the floor round him; farther away it stands higher and aims
+// higher, so that at the middle distance it frames the room as it did.
+constexpr float kDemoCameraAimNear = 0.5f, kDemoCameraAimFar = 3.2333333f;
 // The camera's field of view at start and the zone's.
 constexpr float kDemoCameraFov = 1.0f;
 

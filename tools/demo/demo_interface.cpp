@@ -63,6 +63,24 @@ void AddModel(Files* files, const MOD_tdst_LinkRow* rows, i32 count, const MOD_t
                instanceKey);
 }
 
+// A geometry without triangles whose elements name the sub-materials 0 to
+// count - 1: the world uploads the textures of a visual's graphic object
+// with its material, so the elements make every sub-material's texture part
+// of the world.
+std::vector<u8> MaterialNames(u32 count) {
+  geotool::Geometry names;
+  names.version = 7;
+  names.points = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  names.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  names.uvs = {0, 0, 0, 0, 0, 0};
+  for (u32 i = 0; i < count; ++i) {
+    geotool::Element e;
+    e.materialId = i;
+    names.elements.push_back(e);
+  }
+  return geotool::GeometryFile(names);
+}
+
 }  // namespace
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoInterfaceFiles() {
@@ -82,7 +100,15 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoInterfaceFiles() {
   AddModel(&files, MOD_gast_MenusLinks, MOD_gi_NbMenusLinks, MENUS_gst_Model, initial,
            {{0, MENUS_C_BuildRest}, {2, MENUS_C_BuildPages}}, kDemoInterfaceModel, kDemoInterfaceVars,
            kDemoInterfaceInstance);
-  AddObject(&files, kDemoInterface, "Menus", kDemoInterfaceInstance, kDemoInterfaceStatus);
+  // Its materials: the menu backdrop (the band the pages stand on, its
+  // shading the band's own colours) in the slot the page builder names.
+  files.push_back({kDemoMenuBackdropTexture, DemoSolidTexture(kDemoMenuBackdropColour)});
+  files.push_back({kDemoMenuBackdropMaterial, OwnColourMaterial(kDemoMenuBackdropTexture)});
+  const std::vector<u32> slots(kDemoMenuBackdropSlot + 1, kDemoMenuBackdropMaterial);
+  files.push_back({kDemoMenuMaterial, mattool::MultiMaterialFile(static_cast<u32>(slots.size()), slots)});
+  files.push_back({kDemoMenuGeometry, MaterialNames(static_cast<u32>(slots.size()))});
+  AddObject(&files, kDemoInterface, "Menus", kDemoInterfaceInstance, kDemoInterfaceStatus, kDemoMenuMaterial,
+            kDemoMenuGeometry);
   return files;
 }
 
@@ -114,20 +140,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHudFiles() {
   slots[0] = red;
   for (u32 i : {3u, 10u, 26u, 27u}) slots[i] = gold;
   files.push_back({kDemoHudMaterial, mattool::MultiMaterialFile(static_cast<u32>(slots.size()), slots)});
-  // The world uploads the textures of a visual's graphic object with its
-  // material: a geometry without triangles whose elements name every
-  // sub-material makes the elements' textures part of the world.
-  geotool::Geometry names;
-  names.version = 7;
-  names.points = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-  names.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
-  names.uvs = {0, 0, 0, 0, 0, 0};
-  for (u32 i = 0; i < slots.size(); ++i) {
-    geotool::Element e;
-    e.materialId = i;
-    names.elements.push_back(e);
-  }
-  files.push_back({kDemoHudGeometry, geotool::GeometryFile(names)});
+  files.push_back({kDemoHudGeometry, MaterialNames(static_cast<u32>(slots.size()))});
   AddObject(&files, kDemoHud, "GameInterfaceManager", kDemoHudInstance, kDemoInterfaceStatus, kDemoHudMaterial,
             kDemoHudGeometry);
   return files;

@@ -19,6 +19,12 @@ constexpr u32 kDemoInterfaceModel = 0x4A0000C8u, kDemoInterfaceVars = 0x4A0000C9
 // elements with the materials of its own visual, whose graphic object (a
 // geometry without triangles) names them all. The life bar (material 0) is
 // red, the tanks and the gauge gold, the frames grey.
+// The interface's own materials: the menu backdrop, a full-screen band drawn
+// with its sub-material kDemoMenuBackdropSlot, dark slate under the pages.
+constexpr u32 kDemoMenuMaterial = 0x4A0000E9u, kDemoMenuBackdropMaterial = 0x4A0000EAu,
+              kDemoMenuBackdropTexture = 0x4A0000EBu, kDemoMenuGeometry = 0x4A0000ECu;
+constexpr u32 kDemoMenuBackdropSlot = 4;
+constexpr u32 kDemoMenuBackdropColour = 0xFF182028u;
 constexpr u32 kDemoHud = 0x0E00027Fu;
 constexpr u32 kDemoHudModel = 0x4A0000CBu, kDemoHudVars = 0x4A0000CCu, kDemoHudInstance = 0x4A0000CDu,
               kDemoHudMaterial = 0x4A0000E0u, kDemoHudGeometry = 0x4A0000E8u;

@@ -43,20 +43,6 @@ constexpr u32 kSoldierOwner = 0x7C4F0000u, kSoldierOwnerInstance = 0x7A4F0000u, 
 
 constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
 
-// A zone set of its own over a shared list of count zones (numbered from
-// 0), every zone active: an object's zone set is its own (a second object
-// naming the same set file finds it taken and goes without zones, so it
-// neither collides nor is detected).
-std::vector<u8> OwnZoneSet(u32 listKey, u8 count) {
-  coltool::ZoneSet set;
-  set.listKey = listKey;
-  set.zones = count;
-  set.shared = count;
-  for (u8 i = 0; i < count; ++i) set.index.push_back(i);
-  set.first = -1;
-  return coltool::WriteZoneSet(set);
-}
-
 // The crates: resting bodies with the faller's sphere zone (a zone set of
 // their own) and look, in a lattice of 10 x 10 a layer behind the demo
 // floor's far wall, 1.05 m apart (the zones do not touch), layers upward.
@@ -74,7 +60,7 @@ void AddCrates(u32 count, DemoWorldExtra* x) {
     g.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
              kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
     g.zoneSetKey = kCrateZones + i;
-    x->files.push_back({kCrateZones + i, OwnZoneSet(kDemoFallerZones, 1)});
+    x->files.push_back({kCrateZones + i, DemoOwnZoneSet(kDemoFallerZones, 1)});
     g.visual.graphicKey = kDemoFallerGeometry;
     g.visual.materialKey = kDemoFallerMaterial;
     g.visual.drawMask = kDemoPropDrawMask;
@@ -118,7 +104,7 @@ void AddFallers(u32 count, DemoWorldExtra* x) {
     g.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
              kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
     g.zoneSetKey = kFallerZones + i;
-    x->files.push_back({kFallerZones + i, OwnZoneSet(kDemoFallerZones, 1)});
+    x->files.push_back({kFallerZones + i, DemoOwnZoneSet(kDemoFallerZones, 1)});
     g.aiKey = kFallerInstance + i;
     g.visual.graphicKey = kDemoFallerGeometry;
     g.visual.materialKey = kDemoFallerMaterial;
@@ -187,7 +173,7 @@ void AddHeroes(u32 count, DemoWorldExtra* x) {
     hero.cobSetKey = kDemoHeroCobSet;
     hero.actionKit = kDemoTarvekKit;
     hero.zoneSetKey = kHeroZones + i;
-    x->files.push_back({kHeroZones + i, OwnZoneSet(kDemoTarvekZones, 5)});
+    x->files.push_back({kHeroZones + i, DemoOwnZoneSet(kDemoTarvekZones, 5)});
     hero.aiKey = kHeroInstance + i;
     x->objects.push_back(kHero + i);
     x->files.push_back({kHero + i, gaotool::WriteGao(hero)});
@@ -227,7 +213,7 @@ void AddSoldiers(u32 count, DemoWorldExtra* x) {
     soldier.animKeys[2] = kSoldierSkeleton + i;
     soldier.actionKit = kDemoSoldierKit;
     soldier.zoneSetKey = kSoldierZones + i;
-    x->files.push_back({kSoldierZones + i, OwnZoneSet(kDemoSoldierZones, 5)});
+    x->files.push_back({kSoldierZones + i, DemoOwnZoneSet(kDemoSoldierZones, 5)});
     soldier.aiKey = kSoldierInstance + i;
     x->objects.push_back(kSoldier + i);
     x->files.push_back({kSoldier + i, gaotool::WriteGao(soldier)});
