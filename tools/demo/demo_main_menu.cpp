@@ -8,6 +8,7 @@
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
 #include "demo/demo_builders.h"
+#include "demo/demo_fight.h"
 #include "gao/gao_writer.h"
 #include "models/managers/main_menu/main_menu.h"
 #include "world/world_writer.h"
@@ -22,6 +23,16 @@ u32 Word(float f) {
   return w;
 }
 
+// The demo's maps on the map list: the item's number, the world list it
+// loads and the map entry it starts at (-1: the world's start point).
+struct MapRow {
+  i32 index;
+  u32 worldList;
+  i32 entry;
+};
+constexpr MapRow kMapRows[] = {
+    {kDemoFightMapIndex, kDemoFightList, kDemoFightMapEntry},
+};
 
 }  // namespace
 
@@ -36,7 +47,14 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoMainMenuFiles() {
   for (const char* page : {"i_MainPage", "i_LoadPage", "i_VideoPage", "i_TitlePage", "i_BonusPage", "i_ExtrasPage",
                            "i_VideoListPage", "i_MapPage", "i_LoadItem"})
     initial[page] = {none};
-  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), aitool::ModelLayout(MAINMENU_gst_Model, initial),
+  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(MAINMENU_gst_Model, initial);
+  for (aitool::LayoutVar& v : layout)
+    for (const MapRow& map : kMapRows) {
+      if (v.position == mainmenu::kWorldLists + 4 * static_cast<u32>(map.index)) v.words = {map.worldList};
+      if (v.position == mainmenu::kCheckpoints + 4 * static_cast<u32>(map.index))
+        v.words = {static_cast<u32>(map.entry)};
+    }
+  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), layout,
                {{2, MAINMENU_C_Pages}}, kDemoMainMenuModel, kDemoMainMenuVars, kDemoMainMenuInstance,
                {{MAINMENU_C_Init, MAINMENU_C_LoadPages}});
   gaotool::Gao o;
