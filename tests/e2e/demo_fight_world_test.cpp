@@ -14,7 +14,7 @@
 #include "demo/demo_fight.h"
 #include "demo/demo_global.h"
 #include "demo/demo_main_menu.h"
-#include "demo_interface_run.h"
+#include "demo_fight_run.h"
 #include "frontend/menu/pc_menu.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
@@ -27,51 +27,26 @@ namespace demo_fight_world_test {
 
 namespace {
 
-class DemoFightWorld : public demotest::DemoInterfaceRun {
+class DemoFightWorld : public demofight::DemoFightRun {
  protected:
   void SetUp() override {
-    DemoInterfaceRun::SetUp();
-    cwd_ = plat::GetCurrentDir();
-    ASSERT_TRUE(plat::SetCurrentDir(dir_.path()));
+    DemoFightRun::SetUp();
     APP_gsz_CurrentDirectory[0] = 0;
-    // The run's log, in the test's folder.
-    LOG_Open();
     PCHD_BuildProfileList();
     ASSERT_EQ(PCHD_EnsureProfile(u"Demo"), 0);
     ASSERT_TRUE(PCHD_SetCurrentProfile(u"Demo"));
-    // The world changes run the start reflexes as under the main loop.
-    ENG_gb_LoopRunning = 1;
   }
   void TearDown() override {
-    ENG_gb_LoopRunning = 0;
-    LOG_Close();
     PCHD_FreeSaveList();
     PCHD_SetCurrentProfile(nullptr);
-    plat::SetCurrentDir(cwd_);
-    DemoInterfaceRun::TearDown();
+    DemoFightRun::TearDown();
   }
-
-  static u8* GameState() {
-    AI_tdst_Instance* universe = AIC_GetObjectInstance(MOD_ResolveObject(tools::kDemoGameState));
-    return universe && universe == AI_gpst_UniverseInstance ? universe->pc_VarsBuffer.get() : nullptr;
-  }
-  static i32 State(u32 at) { return MOD_GetInt(GameState(), at); }
   static void Send(OBJ_tdst_GameObject* to, i32 type, i32 value) {
     AI_tdst_Message m = MOD_NewMessage();
     m.i_Id = 50;
     m.i_Type = type;
     m.i_Value = value;
     AI_EvalFunc_MSGSend_C(to, &m);
-  }
-  static bool InContainer(OBJ_tdst_GameObject* o) {
-    WOR_tdst_World* w = WOR_gpst_ContainerWorld;
-    return o && w && w->st_AllObjects.pul_Base && TAB_KeyTable_Find(&w->st_AllObjects, plat::PtrToWord(o));
-  }
-  // The combat world is the current map and its start point has run.
-  bool InTheFight() {
-    OBJ_tdst_GameObject* start = Keyed(tools::kDemoFightStart);
-    return static_cast<u32>(State(GAMESTATE_C_CurrentMap)) == tools::kDemoFightList && InContainer(start) &&
-           InContainer(Keyed(tools::kDemoTarvek)) && !InContainer(Keyed(tools::kDemoPassage));
   }
   // The hero at the fight's start, armed, standing, and walking forward
   // under the stick.
@@ -98,20 +73,6 @@ class DemoFightWorld : public demotest::DemoInterfaceRun {
     EXPECT_NEAR(moved.z, at.z, 0.1f);
   }
 
-  // The log's length now: the lines the combat world writes come after it.
-  size_t LogMark() { return test::ReadFile(dir_ / "JIX.LOG").size(); }
-  // No error line in the run's log since the mark, but the models' look-ups
-  // of objects the demo does not have (the first room writes the same).
-  void ExpectNoErrorLineSince(size_t mark) {
-    const std::string log = test::ReadFile(dir_ / "JIX.LOG");
-    ASSERT_GE(log.size(), mark);
-    std::istringstream lines(log.substr(mark));
-    for (std::string line; std::getline(lines, line);)
-      if (line.find("[Error]") != std::string::npos)
-        EXPECT_NE(line.find("AI_ResolveRef() - key"), std::string::npos) << line;
-  }
-
-  std::string cwd_;
 };
 
 // The passage stands in the first room; the stick walks the hero into it
