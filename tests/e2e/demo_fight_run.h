@@ -13,6 +13,7 @@
 #include "demo/demo_fight.h"
 #include "demo/demo_global.h"
 #include "demo_interface_run.h"
+#include "e2e/input_clock.h"
 #include "models/managers/game_state/game_state.h"
 #include "models/managers/global/global.h"
 #include "platform/path.h"
@@ -24,6 +25,9 @@ class DemoFightRun : public demotest::DemoInterfaceRun {
  protected:
   void SetUp() override {
     DemoInterfaceRun::SetUp();
+    // The input host's clock follows the frames, from where the previous
+    // test left it: a button's hold (half a second) ends within the test.
+    host_.now = e2etest::InputHostClock();
     cwd_ = plat::GetCurrentDir();
     ASSERT_TRUE(plat::SetCurrentDir(dir_.path()));
     // The run's log, in the test's folder.
@@ -32,10 +36,29 @@ class DemoFightRun : public demotest::DemoInterfaceRun {
     ENG_gb_LoopRunning = 1;
   }
   void TearDown() override {
+    // Every hold let go before the next test.
+    host_.now = e2etest::InputHostClock() += 1.0f;
+    INO_Update();
     ENG_gb_LoopRunning = 0;
     LOG_Close();
     plat::SetCurrentDir(cwd_);
     DemoInterfaceRun::TearDown();
+  }
+
+  // Frames of the main loop, the input host's clock going with them.
+  void Frames(i32 n) {
+    for (i32 i = 0; i < n; ++i) {
+      host_.now = e2etest::InputHostClock() += static_cast<float>(kFrame) * 1e-6f;
+      DemoInterfaceRun::Frames(1);
+    }
+  }
+  template <class F>
+  bool FramesUntil(i32 n, F done) {
+    for (i32 i = 0; i < n; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
   }
 
   static u8* GameState() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ai/library/ai_msg.h"
+#include "app/app.h"
 #include "base/log/log.h"
 #include "demo/demo_fight.h"
 #include "demo/demo_global.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/interp/ai_records.h"
+#include "col/col_writer.h"
 #include "mat/mat_writer.h"
 #include "tex/tex_writer.h"
 
@@ -103,6 +104,37 @@ gaotool::Matrix DemoSighted(const float sight[3], const float at[3]) {
   gaotool::Matrix m;
   m.f = {i[0], i[1], i[2], 0, j[0], j[1], j[2], 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
   return m;
+}
+
+std::vector<u8> DemoOwnZoneSet(u32 listKey, u8 count) {
+  coltool::ZoneSet set;
+  set.listKey = listKey;
+  set.zones = count;
+  set.shared = count;
+  for (u8 i = 0; i < count; ++i) set.index.push_back(i);
+  set.first = -1;
+  return coltool::WriteZoneSet(set);
+}
+
+void DemoSkeletonFiles(const DemoRootBone& root, const DemoUpperBone& upper, u32 skeleton, u32 table,
+                       DemoFileList* files) {
+  constexpr u32 kDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
+  gaotool::Gao bone;
+  bone.identity = 0x1000 | 0x400000 | 0x4000;
+  bone.name = root.name;
+  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, root.height};
+  bone.visual.graphicKey = root.geometry;
+  bone.visual.materialKey = root.material;
+  bone.visual.drawMask = kDrawMask;
+  files->push_back({root.key, gaotool::WriteGao(bone)});
+  gaotool::Gao above;
+  above.identity = 0x1000 | 0x400000;
+  above.name = upper.name;
+  above.fatherKey = root.key;
+  above.local = gaotool::Matrix::Translation(0, 0, upper.height);
+  files->push_back({upper.key, gaotool::WriteGao(above)});
+  files->push_back({skeleton, gaotool::WriteGroup(table, 0)});
+  files->push_back({table, gaotool::WriteObjectTable({root.key, upper.key})});
 }
 
 std::vector<u32> DemoRowKeys(const MOD_tdst_LinkRow* rows, i32 count) {

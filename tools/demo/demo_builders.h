@@ -124,6 +124,28 @@ struct DemoBox {
 // axis) is the given horizontal direction, its third axis up.
 gaotool::Matrix DemoSighted(const float sight[3], const float at[3]);
 
+// A zone set of its own over a shared list of count zones (numbered from
+// 0), every zone active: an object's zone set is its own (a second object
+// naming the same set file finds it taken and goes without zones, so it
+// neither collides nor is detected).
+std::vector<u8> DemoOwnZoneSet(u32 listKey, u8 count);
+
+// A figure's skeleton of two bones: the root, which draws the figure, and a
+// bone above it (the head, a reference point); the group and its table.
+struct DemoRootBone {
+  const char* name;
+  u32 key;
+  float height;
+  u32 geometry, material;
+};
+struct DemoUpperBone {
+  const char* name;
+  u32 key;
+  float height;
+};
+void DemoSkeletonFiles(const DemoRootBone& root, const DemoUpperBone& upper, u32 skeleton, u32 table,
+                       DemoFileList* files);
+
 // The link keys of a model's rows.
 std::vector<u32> DemoRowKeys(const MOD_tdst_LinkRow* rows, i32 count);
 inline std::vector<u32> DemoRowKeys(const MOD_tdst_LinkTable& table) {

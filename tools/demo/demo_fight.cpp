@@ -1,5 +1,6 @@
 #include "demo/demo_fight.h"
 
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <string>
@@ -18,7 +19,10 @@
 #include "gao/gao_writer.h"
 #include "light/light_writer.h"
 #include "models/managers/game_state/game_state.h"
+#include "models/managers/spawner/spawner.h"
 #include "world/world_writer.h"
+
+extern const MOD_tdst_LinkTable MOD_gst_SpawnerLinkTable;
 
 namespace tools {
 
@@ -29,6 +33,13 @@ using Files = DemoFileList;
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000, kVisual = 0x4000,
               kLight = 0x10;
 constexpr u32 kDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
+
+// The key of a row of the spawner's link table.
+u32 SpawnerRowKey(i32 row) {
+  for (i32 i = 0; i < MOD_gst_SpawnerLinkTable.i_NbRows; ++i)
+    if (MOD_gst_SpawnerLinkTable.pst_Rows[i].i_Row == row) return MOD_gst_SpawnerLinkTable.pst_Rows[i].ul_Key;
+  return 0;
+}
 
 // The actor start point: enabled, for actor slot 0 (the hero), run once by
 // its first start reflex.
@@ -86,6 +97,40 @@ void LightFiles(Files* files) {
   files->push_back({kDemoFightLight, gaotool::WriteGao(light)});
 }
 
+// The wave's spawner: a spawner with no entries of its own (the wave stands
+// in the world from the start), started by its start reflexes, with its
+// message handler on track 0.
+void SpawnerFiles(Files* files) {
+  DemoAddModel(files, DemoRowKeys(MOD_gst_SpawnerLinkTable),
+               aitool::ModelLayout(SPAWNER_gst_Model, {{"i_MaxAlive", {kDemoFightSoldiers}},
+                                                      {"ul_OwnerKey", {0xFFFFFFFFu}}}),
+               {}, kDemoFightSpawnerModel, kDemoFightSpawnerVars, kDemoFightSpawnerInstance,
+               std::pair{SpawnerRowKey(338), SpawnerRowKey(339)});
+  gaotool::Gao o;
+  o.identity = kBase | kBehaviour | kAI | kMessages;
+  o.name = "FightSpawner";
+  o.aiKey = kDemoFightSpawnerInstance;
+  o.matrix = gaotool::Matrix::Translation(kDemoFightStartAt[0], kDemoFightStartAt[1], kDemoFightStartAt[2]);
+  files->push_back({kDemoFightSpawner, gaotool::WriteGao(o)});
+}
+
+// The wave's soldiers and their owners, on the ring round the start, the
+// first one straight ahead of the hero.
+void SoldierFiles(std::vector<u32>* objects, Files* files) {
+  constexpr u32 k = kDemoFightSoldier;
+  const DemoSoldierCopyKeys keys = {k,           k + 0x10000u, k + 0x20000u, k + 0x30000u,
+                                    k + 0x40000u, k + 0x50000u, k + 0x60000u, k + 0x70000u,
+                                    k + 0x80000u, k + 0x80001u, k + 0x80002u, k + 0x80003u};
+  for (u32 i = 0; i < kDemoFightSoldiers; ++i) {
+    const float angle = -1.5707963f + 6.2831853f * static_cast<float>(i) / kDemoFightSoldiers;
+    const float out[2] = {std::cos(angle), std::sin(angle)};
+    const float place[3] = {kDemoFightStartAt[0] + kDemoFightRingRadius * out[0],
+                            kDemoFightStartAt[1] + kDemoFightRingRadius * out[1], kDemoFightStartAt[2]};
+    const float sight[3] = {-out[0], -out[1], 0.0f};
+    DemoAddSoldierCopy(keys, i, place, sight, kDemoSoldierWayPoint, objects, files, kDemoFightSpawner);
+  }
+}
+
 }  // namespace
 
 std::string DemoFightPowersSource() {
@@ -117,7 +162,9 @@ void AddDemoFight(bigtool::BigFileBuilder& b, bool fixedView) {
   objects.insert(objects.end(), std::begin(kDemoSectorObjects), std::end(kDemoSectorObjects));
   objects.insert(objects.end(), std::begin(kDemoCompanionObjects), std::end(kDemoCompanionObjects));
   if (!fixedView) objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
-  objects.insert(objects.end(), {kDemoInterface, kDemoHud});
+  objects.insert(objects.end(), {kDemoInterface, kDemoHud, kDemoSoldierWayPoint, kDemoFightSpawner});
+  SpawnerFiles(&files);
+  SoldierFiles(&objects, &files);
 
   b.AddFile(kDemoFightList, worldtool::WorldList({worldtool::World(kDemoFightWorld)}));
   worldtool::WowFile w;

@@ -38,8 +38,21 @@ constexpr u32 kDemoFightLight = 0x71000010u;
 constexpr u32 kDemoFightStart = 0x71000020u;
 constexpr u32 kDemoFightStartInstance = 0x71000021u, kDemoFightStartModel = 0x71000022u,
               kDemoFightStartVars = 0x71000023u;
-constexpr float kDemoFightStartAt[3] = {0.0f, -3.0f, -2.0f};
+constexpr float kDemoFightStartAt[3] = {0.0f, -7.0f, -2.0f};  // the middle of the floor
 constexpr float kDemoFightStartSight[3] = {0.0f, -1.0f, 0.0f};
+
+// The wave: five sand soldiers (copies of the first room's) on a ring round
+// the hero's start, facing it, each with an owner that sends it the spawn
+// notification with the first room's way point as its goal; the actor list
+// lays them out round the hero (five places).
+constexpr u32 kDemoFightSoldiers = 5;
+constexpr u32 kDemoFightSoldier = 0x71100000u;  // + the soldier's number
+constexpr float kDemoFightRingRadius = 5.0f;
+// The wave's spawner: the soldiers' owner (their notifications name it),
+// which counts them alive and killed.
+constexpr u32 kDemoFightSpawner = 0x71000040u;
+constexpr u32 kDemoFightSpawnerInstance = 0x71000041u, kDemoFightSpawnerModel = 0x71000042u,
+              kDemoFightSpawnerVars = 0x71000043u;
 
 // The passage in the first room: a map-change zone in its far right
 // corner, drawn as a glowing slab on the floor, whose box the hero enters.

@@ -43,20 +43,6 @@ constexpr u32 kSoldierOwner = 0x7C4F0000u, kSoldierOwnerInstance = 0x7A4F0000u, 
 
 constexpr u32 kStatusInBroadPhase = 0x80, kStatusKeepDetection = 0x00100000;
 
-// A zone set of its own over a shared list of count zones (numbered from
-// 0), every zone active: an object's zone set is its own (a second object
-// naming the same set file finds it taken and goes without zones, so it
-// neither collides nor is detected).
-std::vector<u8> OwnZoneSet(u32 listKey, u8 count) {
-  coltool::ZoneSet set;
-  set.listKey = listKey;
-  set.zones = count;
-  set.shared = count;
-  for (u8 i = 0; i < count; ++i) set.index.push_back(i);
-  set.first = -1;
-  return coltool::WriteZoneSet(set);
-}
-
 // The crates: resting bodies with the faller's sphere zone (a zone set of
 // their own) and look, in a lattice of 10 x 10 a layer behind the demo
 // floor's far wall, 1.05 m apart (the zones do not touch), layers upward.
@@ -74,7 +60,7 @@ void AddCrates(u32 count, DemoWorldExtra* x) {
     g.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
              kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
     g.zoneSetKey = kCrateZones + i;
-    x->files.push_back({kCrateZones + i, OwnZoneSet(kDemoFallerZones, 1)});
+    x->files.push_back({kCrateZones + i, DemoOwnZoneSet(kDemoFallerZones, 1)});
     g.visual.graphicKey = kDemoFallerGeometry;
     g.visual.materialKey = kDemoFallerMaterial;
     g.visual.drawMask = kDemoPropDrawMask;
@@ -118,7 +104,7 @@ void AddFallers(u32 count, DemoWorldExtra* x) {
     g.box = {-kDemoFallerRadius, -kDemoFallerRadius, -kDemoFallerRadius,
              kDemoFallerRadius,  kDemoFallerRadius,  kDemoFallerRadius};
     g.zoneSetKey = kFallerZones + i;
-    x->files.push_back({kFallerZones + i, OwnZoneSet(kDemoFallerZones, 1)});
+    x->files.push_back({kFallerZones + i, DemoOwnZoneSet(kDemoFallerZones, 1)});
     g.aiKey = kFallerInstance + i;
     g.visual.graphicKey = kDemoFallerGeometry;
     g.visual.materialKey = kDemoFallerMaterial;
@@ -129,38 +115,6 @@ void AddFallers(u32 count, DemoWorldExtra* x) {
   }
 }
 
-// A figure's skeleton of two bones: the root, which draws the figure, and a
-// bone above it (the head, a reference point); the group and its table.
-struct RootBone {
-  const char* name;
-  u32 key;
-  float height;
-  u32 geometry, material;
-};
-struct UpperBone {
-  const char* name;
-  u32 key;
-  float height;
-};
-void SkeletonFiles(const RootBone& root, const UpperBone& upper, u32 skeleton, u32 table, DemoWorldExtra* x) {
-  gaotool::Gao bone;
-  bone.identity = 0x1000 | 0x400000 | 0x4000;
-  bone.name = root.name;
-  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, root.height};
-  bone.visual.graphicKey = root.geometry;
-  bone.visual.materialKey = root.material;
-  bone.visual.drawMask = kDemoPropDrawMask;
-  x->files.push_back({root.key, gaotool::WriteGao(bone)});
-  gaotool::Gao above;
-  above.identity = 0x1000 | 0x400000;
-  above.name = upper.name;
-  above.fatherKey = root.key;
-  above.local = gaotool::Matrix::Translation(0, 0, upper.height);
-  x->files.push_back({upper.key, gaotool::WriteGao(above)});
-  x->files.push_back({skeleton, gaotool::WriteGroup(table, 0)});
-  x->files.push_back({table, gaotool::WriteObjectTable({root.key, upper.key})});
-}
-
 // Heroes: instances of the compiled hero model as the demo's Tarvek is
 // made (its model, variables, zones, shape, collision sphere and kit), each
 // with a skeleton and a zone set of its own, standing on the floor in rows
@@ -168,8 +122,9 @@ void SkeletonFiles(const RootBone& root, const UpperBone& upper, u32 skeleton, u
 void AddHeroes(u32 count, DemoWorldExtra* x) {
   for (u32 i = 0; i < count; ++i) {
     // The head bone the demo hero's shape names (channel 1).
-    SkeletonFiles({"TarvekRoot", kHeroBone + i, 1.9f, kDemoTarvekGeometry, kDemoTarvekMaterial},
-                  {"TarvekHead", kHeroHead + i, kDemoHeroHeadHeight}, kHeroSkeleton + i, kHeroBoneTable + i, x);
+    DemoSkeletonFiles({"TarvekRoot", kHeroBone + i, 1.9f, kDemoTarvekGeometry, kDemoTarvekMaterial},
+                      {"TarvekHead", kHeroHead + i, kDemoHeroHeadHeight}, kHeroSkeleton + i, kHeroBoneTable + i,
+                      &x->files);
     x->files.push_back({kHeroInstance + i, aitool::InstanceFile(kDemoTarvekModel, 0)});
     gaotool::Gao hero;
     // base object, behaviour part, AI, dynamics, collision sphere (the demo
@@ -187,7 +142,7 @@ void AddHeroes(u32 count, DemoWorldExtra* x) {
     hero.cobSetKey = kDemoHeroCobSet;
     hero.actionKit = kDemoTarvekKit;
     hero.zoneSetKey = kHeroZones + i;
-    x->files.push_back({kHeroZones + i, OwnZoneSet(kDemoTarvekZones, 5)});
+    x->files.push_back({kHeroZones + i, DemoOwnZoneSet(kDemoTarvekZones, 5)});
     hero.aiKey = kHeroInstance + i;
     x->objects.push_back(kHero + i);
     x->files.push_back({kHero + i, gaotool::WriteGao(hero)});
@@ -207,54 +162,15 @@ void AddSoldiers(u32 count, DemoWorldExtra* x) {
   float at[3];
   DemoSoldierPosition(at);
   const float sight[3] = {-kDemoSoldierDirection[0], -kDemoSoldierDirection[1], 0.0f};
+  const DemoSoldierCopyKeys keys = {kSoldier,          kSoldierInstance,  kSoldierBone,       kSoldierRefBone,
+                                    kSoldierSkeleton,  kSoldierBoneTable, kSoldierZones,      kSoldierOwner,
+                                    kSoldierOwnerInstance, kSoldierOwnerModel, kSoldierOwnerVars, kSoldierOwnerScript};
   for (u32 i = 0; i < count; ++i) {
-    // Its reference point: a bone of channel 30 at the chest.
-    SkeletonFiles({"SoldierRoot", kSoldierBone + i, 2.0f, kDemoSoldierGeometry, kDemoSoldierMaterial},
-                  {"SoldierRefPoint", kSoldierRefBone + i, kDemoSoldierRefHeight}, kSoldierSkeleton + i,
-                  kSoldierBoneTable + i, x);
-    x->files.push_back({kSoldierInstance + i, aitool::InstanceFile(kDemoSoldierModel, 0)});
     // Rows of four on the floor's left, 1.2 m apart, from its near edge
     // back (eight rows at most: 32 soldiers at scale 4).
     const float place[3] = {-5.5f + 1.2f * static_cast<float>(i % 4), -1.6f - 0.95f * static_cast<float>((i / 4) % 8),
                             at[2]};
-    gaotool::Gao soldier;
-    soldier.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
-    soldier.name = "SandSoldier";
-    soldier.status = kStatusInBroadPhase | kStatusKeepDetection;
-    soldier.matrix = DemoSighted(sight, place);
-    soldier.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 2.0f};
-    soldier.animKeys[1] = kDemoSoldierShape;
-    soldier.animKeys[2] = kSoldierSkeleton + i;
-    soldier.actionKit = kDemoSoldierKit;
-    soldier.zoneSetKey = kSoldierZones + i;
-    x->files.push_back({kSoldierZones + i, OwnZoneSet(kDemoSoldierZones, 5)});
-    soldier.aiKey = kSoldierInstance + i;
-    x->objects.push_back(kSoldier + i);
-    x->files.push_back({kSoldier + i, gaotool::WriteGao(soldier)});
-    // Its owner, whose script sends it the spawn notification once and ends.
-    const u32 owner = kSoldierOwner + i;
-    const std::string source = "const int 2\nconst object " + std::to_string(owner) + "\nconst object " +
-                               std::to_string(kDemoSoldierWayPoint) +
-                               "\nconst float 0\nconst float 0\nconst float 0\nfunc 6000\n"
-                               "const float 0\nconst float 0\nconst float 0\nfunc 6000\n"
-                               "const float 3.0\nconst float 0.0\nconst int 550\nconst int 0\nconst object " +
-                               std::to_string(kSoldier + i) + "\nkw 2054\nfunc 8056\nfunc 6024\nend\n";
-    aitool::Function track;
-    std::string error;
-    aitool::Assemble(source, &track, &error);
-    aitool::Vars vars;
-    vars.tracks[0] = kSoldierOwnerScript + 4 * i;
-    x->files.push_back({kSoldierOwnerVars + 4 * i, aitool::VarsFile(vars)});
-    x->files.push_back({kSoldierOwnerScript + 4 * i, aitool::FunctionFile(track)});
-    x->files.push_back({kSoldierOwnerModel + 4 * i, aitool::ModelFile({{kSoldierOwnerVars + 4 * i, ".ova"},
-                                                                       {kSoldierOwnerScript + 4 * i, ".ofc"}})});
-    x->files.push_back({kSoldierOwnerInstance + 4 * i, aitool::InstanceFile(kSoldierOwnerModel + 4 * i, 0)});
-    gaotool::Gao o;
-    o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;
-    o.name = "SoldierOwner";
-    o.aiKey = kSoldierOwnerInstance + 4 * i;
-    x->objects.push_back(owner);
-    x->files.push_back({owner, gaotool::WriteGao(o)});
+    DemoAddSoldierCopy(keys, i, place, sight, kDemoSoldierWayPoint, &x->objects, &x->files);
   }
 }
 
