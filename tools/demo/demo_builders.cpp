@@ -116,6 +116,27 @@ gaotool::Matrix DemoSighted(const float sight[3], const float at[3]) {
   return m;
 }
 
+void DemoSkeletonFiles(const DemoRootBone& root, const DemoUpperBone& upper, u32 skeleton, u32 table,
+                       DemoFileList* files) {
+  constexpr u32 kDrawMask = 0x0D22557Fu & ~0x40u;  // lit, not prelit
+  gaotool::Gao bone;
+  bone.identity = 0x1000 | 0x400000 | 0x4000;
+  bone.name = root.name;
+  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, root.height};
+  bone.visual.graphicKey = root.geometry;
+  bone.visual.materialKey = root.material;
+  bone.visual.drawMask = kDrawMask;
+  files->push_back({root.key, gaotool::WriteGao(bone)});
+  gaotool::Gao above;
+  above.identity = 0x1000 | 0x400000;
+  above.name = upper.name;
+  above.fatherKey = root.key;
+  above.local = gaotool::Matrix::Translation(0, 0, upper.height);
+  files->push_back({upper.key, gaotool::WriteGao(above)});
+  files->push_back({skeleton, gaotool::WriteGroup(table, 0)});
+  files->push_back({table, gaotool::WriteObjectTable({root.key, upper.key})});
+}
+
 std::vector<u32> DemoRowKeys(const MOD_tdst_LinkRow* rows, i32 count) {
   std::vector<u32> keys;
   for (i32 i = 0; i < count; ++i) keys.push_back(rows[i].ul_Key);

@@ -134,6 +134,22 @@ constexpr u16 kKeptTrigger = 0x1000, kKeptMove = 0x0100;
 // neither collides nor is detected).
 std::vector<u8> DemoOwnZoneSet(u32 listKey, u8 count);
 
+// A figure's skeleton of two bones: the root, which draws the figure, and a
+// bone above it (the head, a reference point); the group and its table.
+struct DemoRootBone {
+  const char* name;
+  u32 key;
+  float height;
+  u32 geometry, material;
+};
+struct DemoUpperBone {
+  const char* name;
+  u32 key;
+  float height;
+};
+void DemoSkeletonFiles(const DemoRootBone& root, const DemoUpperBone& upper, u32 skeleton, u32 table,
+                       DemoFileList* files);
+
 // The link keys of a model's rows.
 std::vector<u32> DemoRowKeys(const MOD_tdst_LinkRow* rows, i32 count);
 inline std::vector<u32> DemoRowKeys(const MOD_tdst_LinkTable& table) {

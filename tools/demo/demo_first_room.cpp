@@ -5,6 +5,7 @@
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
 #include "demo/demo_door.h"
+#include "demo/demo_fight.h"
 #include "demo/demo_lever.h"
 #include "demo/demo_shuttle.h"
 #include "demo/demo_soldier.h"
@@ -739,6 +740,9 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));
+  // The passage to the combat world, and that world.
+  objects.insert(objects.end(), std::begin(kDemoPassageObjects), std::end(kDemoPassageObjects));
+  AddDemoFight(b, g_fixedView);
   if (extra) {
     objects.insert(objects.end(), extra->objects.begin(), extra->objects.end());
     for (const auto& [key, bytes] : extra->files) b.AddFile(key, bytes);

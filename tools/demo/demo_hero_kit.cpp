@@ -102,6 +102,59 @@ const std::vector<DemoHeroAction>& DemoHeroActions() {
       {405, kDemoPlayOnce, {Still(48, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
       {406, kDemoPlayOnce, {Still(30, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
       {407, kLoop, {Still(60, kDemoModeGround, kDemoItemNoInput)}},
+      // The fight (with the sword): the idle the behaviours start from; the
+      // other deaths; the hurts of the four directions (and their
+      // follow-ups) and the three knock-downs play out without input.
+      {0, kLoop, {Still(60)}},
+      {402, kDemoPlayOnce, {Still(48, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {403, kDemoPlayOnce, {Still(48, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {404, kDemoPlayOnce, {Still(48, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {408, kDemoPlayOnce, {Still(48, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {409, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {410, kDemoPlayOnce, {Still(12, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {411, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {412, kDemoPlayOnce, {Still(12, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {413, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {414, kDemoPlayOnce, {Still(12, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {415, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {416, kDemoPlayOnce, {Still(12, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {417, kDemoPlayOnce, {Still(40, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {418, kDemoPlayOnce, {Still(40, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      {419, kDemoPlayOnce, {Still(40, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
+      // The stances: standing and strafing, unguarded and guarded, loop;
+      // the strikes that open a fight, the side weapon's strikes and the
+      // sword's combo play out, locked.
+      {450, kLoop, {Still(60)}},
+      {451, kLoop, {Still(60)}},
+      {452, kLoop, {Still(60)}},
+      {453, kLoop, {Still(60)}},
+      {454, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {455, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {569, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      {570, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      {571, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      {572, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      {573, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      {574, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      {575, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      {576, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
+      // The fight's moves (the side steps and the jump away), its jumps
+      // and their landings, and the fall they end in.
+      {460, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {466, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {469, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {474, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {506, kDemoPlayOnce, {Air(DemoRoot::kStill, 30)}},
+      {507, kDemoPlayOnce, {Air(DemoRoot::kStill, 30)}},
+      {512, kDemoPlayOnce, {Air(DemoRoot::kStill, 20)}},
+      {516, kDemoPlayOnce, {Air(DemoRoot::kStill, 20)}},
+      {520, kLoop, {Air(DemoRoot::kStill, 60)}},
+      {598, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {599, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {600, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {601, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {602, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {603, kDemoPlayOnce, {Still(24, kDemoModeGround, kDemoItemLocked)}},
   };
   return actions;
 }

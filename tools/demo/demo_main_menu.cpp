@@ -8,6 +8,7 @@
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
 #include "demo/demo_builders.h"
+#include "demo/demo_fight.h"
 #include "gao/gao_writer.h"
 #include "models/managers/game_state/game_state.h"
 #include "models/managers/main_menu/main_menu.h"
@@ -52,6 +53,16 @@ void AddStartFiles(std::vector<std::pair<u32, std::vector<u8>>>* files, u32 firs
   files->push_back({kDemoMainMenuMapChange, gaotool::WriteGao(change)});
 }
 
+// The demo's maps on the map list: the item's number, the world list it
+// loads and the map entry it starts at (-1: the world's start point).
+struct MapRow {
+  i32 index;
+  u32 worldList;
+  i32 entry;
+};
+constexpr MapRow kMapRows[] = {
+    {kDemoFightMapIndex, kDemoFightList, kDemoFightMapEntry},
+};
 
 }  // namespace
 
@@ -67,7 +78,14 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoMainMenuFiles() {
                            "i_VideoListPage", "i_MapPage", "i_LoadItem"})
     initial[page] = {none};
   initial["o_StartA"] = {kDemoMainMenuStart};
-  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), aitool::ModelLayout(MAINMENU_gst_Model, initial),
+  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(MAINMENU_gst_Model, initial);
+  for (aitool::LayoutVar& v : layout)
+    for (const MapRow& map : kMapRows) {
+      if (v.position == mainmenu::kWorldLists + 4 * static_cast<u32>(map.index)) v.words = {map.worldList};
+      if (v.position == mainmenu::kCheckpoints + 4 * static_cast<u32>(map.index))
+        v.words = {static_cast<u32>(map.entry)};
+    }
+  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), layout,
                {{2, MAINMENU_C_Pages}}, kDemoMainMenuModel, kDemoMainMenuVars, kDemoMainMenuInstance,
                {{MAINMENU_C_Init, MAINMENU_C_LoadPages}});
   gaotool::Gao o;

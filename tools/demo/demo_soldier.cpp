@@ -312,6 +312,52 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone) {
   return files;
 }
 
+void DemoAddSoldierCopy(const DemoSoldierCopyKeys& k, u32 i, const float place[3], const float sight[3], u32 goal,
+                        std::vector<u32>* objects, std::vector<std::pair<u32, std::vector<u8>>>* files,
+                        u32 sender) {
+  // Its reference point: a bone of channel 30 at the chest.
+  DemoSkeletonFiles({"SoldierRoot", k.bone + i, 2.0f, kDemoSoldierGeometry, kDemoSoldierMaterial},
+                    {"SoldierRefPoint", k.refBone + i, kDemoSoldierRefHeight}, k.skeleton + i, k.boneTable + i, files);
+  files->push_back({k.instance + i, aitool::InstanceFile(kDemoSoldierModel, 0)});
+  gaotool::Gao soldier;
+  soldier.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
+  soldier.name = "SandSoldier";
+  soldier.status = 0x80 | 0x00100000;  // in the broad phase, keeps its detection
+  soldier.matrix = DemoSighted(sight, place);
+  soldier.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 2.0f};
+  soldier.animKeys[1] = kDemoSoldierShape;
+  soldier.animKeys[2] = k.skeleton + i;
+  soldier.actionKit = kDemoSoldierKit;
+  soldier.zoneSetKey = k.zones + i;
+  files->push_back({k.zones + i, DemoOwnZoneSet(kDemoSoldierZones, 5)});
+  soldier.aiKey = k.instance + i;
+  objects->push_back(k.soldier + i);
+  files->push_back({k.soldier + i, gaotool::WriteGao(soldier)});
+  // Its owner, whose script sends it the spawn notification once and ends.
+  const u32 owner = k.owner + i;
+  const std::string source = "const int 2\nconst object " + std::to_string(sender ? sender : owner) +
+                             "\nconst object " + std::to_string(goal) + "\n" + VectorText(0, 0, 0) +
+                             VectorText(0, 0, 0) +
+                             "const float 3.0\nconst float 0.0\nconst int 550\nconst int 0\nconst object " +
+                             std::to_string(k.soldier + i) + "\nkw 2054\nfunc 8056\nfunc 6024\nend\n";
+  aitool::Function track;
+  std::string error;
+  aitool::Assemble(source, &track, &error);
+  aitool::Vars vars;
+  vars.tracks[0] = k.ownerScript + 4 * i;
+  files->push_back({k.ownerVars + 4 * i, aitool::VarsFile(vars)});
+  files->push_back({k.ownerScript + 4 * i, aitool::FunctionFile(track)});
+  files->push_back({k.ownerModel + 4 * i,
+                    aitool::ModelFile({{k.ownerVars + 4 * i, ".ova"}, {k.ownerScript + 4 * i, ".ofc"}})});
+  files->push_back({k.ownerInstance + 4 * i, aitool::InstanceFile(k.ownerModel + 4 * i, 0)});
+  gaotool::Gao o;
+  o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;
+  o.name = "SoldierOwner";
+  o.aiKey = k.ownerInstance + 4 * i;
+  objects->push_back(owner);
+  files->push_back({owner, gaotool::WriteGao(o)});
+}
+
 std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles() {
   Files files;
   ManagerFiles(&files);

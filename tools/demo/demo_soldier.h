@@ -84,6 +84,21 @@ void DemoSoldierPosition(float out[3]);
 // The files of the soldier, its kit, the managers, the owner, the way
 // point; the objects that join the world's list.
 std::vector<std::pair<u32, std::vector<u8>>> DemoSoldierFiles();
+// A copy of the soldier (its model, variables, kit, zones and shape), with a
+// skeleton and a zone set of its own, and an owner that sends it the spawn
+// notification the soldier's owner sends (entry mode 3.0, the goal): each
+// key is a range's first, the copy's number added (four an owner).
+struct DemoSoldierCopyKeys {
+  u32 soldier, instance, bone, refBone, skeleton, boneTable, zones;
+  u32 owner, ownerInstance, ownerModel, ownerVars, ownerScript;
+};
+// Copy i standing at place, looking along sight; the soldier and its owner
+// join the objects, their files the files. The notification names the
+// sender as the soldier's owner: the copy's own owner object when sender is
+// 0.
+void DemoAddSoldierCopy(const DemoSoldierCopyKeys& keys, u32 i, const float place[3], const float sight[3], u32 goal,
+                        std::vector<u32>* objects, std::vector<std::pair<u32, std::vector<u8>>>* files,
+                        u32 sender = 0);
 // The hero's head bone (its father the hero's root bone, its place the
 // hero's animations give), his shape and his collision sphere.
 std::vector<std::pair<u32, std::vector<u8>>> DemoHeroSearchFiles(u32 rootBone);

@@ -115,38 +115,6 @@ void AddFallers(u32 count, DemoWorldExtra* x) {
   }
 }
 
-// A figure's skeleton of two bones: the root, which draws the figure, and a
-// bone above it (the head, a reference point); the group and its table.
-struct RootBone {
-  const char* name;
-  u32 key;
-  float height;
-  u32 geometry, material;
-};
-struct UpperBone {
-  const char* name;
-  u32 key;
-  float height;
-};
-void SkeletonFiles(const RootBone& root, const UpperBone& upper, u32 skeleton, u32 table, DemoWorldExtra* x) {
-  gaotool::Gao bone;
-  bone.identity = 0x1000 | 0x400000 | 0x4000;
-  bone.name = root.name;
-  bone.box = {-0.3f, -0.3f, 0, 0.3f, 0.3f, root.height};
-  bone.visual.graphicKey = root.geometry;
-  bone.visual.materialKey = root.material;
-  bone.visual.drawMask = kDemoPropDrawMask;
-  x->files.push_back({root.key, gaotool::WriteGao(bone)});
-  gaotool::Gao above;
-  above.identity = 0x1000 | 0x400000;
-  above.name = upper.name;
-  above.fatherKey = root.key;
-  above.local = gaotool::Matrix::Translation(0, 0, upper.height);
-  x->files.push_back({upper.key, gaotool::WriteGao(above)});
-  x->files.push_back({skeleton, gaotool::WriteGroup(table, 0)});
-  x->files.push_back({table, gaotool::WriteObjectTable({root.key, upper.key})});
-}
-
 // Heroes: instances of the compiled hero model as the demo's Tarvek is
 // made (its model, variables, zones, shape, collision sphere and kit), each
 // with a skeleton and a zone set of its own, standing on the floor in rows
@@ -154,8 +122,9 @@ void SkeletonFiles(const RootBone& root, const UpperBone& upper, u32 skeleton, u
 void AddHeroes(u32 count, DemoWorldExtra* x) {
   for (u32 i = 0; i < count; ++i) {
     // The head bone the demo hero's shape names (channel 1).
-    SkeletonFiles({"TarvekRoot", kHeroBone + i, 1.9f, kDemoTarvekGeometry, kDemoTarvekMaterial},
-                  {"TarvekHead", kHeroHead + i, kDemoHeroHeadHeight}, kHeroSkeleton + i, kHeroBoneTable + i, x);
+    DemoSkeletonFiles({"TarvekRoot", kHeroBone + i, 1.9f, kDemoTarvekGeometry, kDemoTarvekMaterial},
+                      {"TarvekHead", kHeroHead + i, kDemoHeroHeadHeight}, kHeroSkeleton + i, kHeroBoneTable + i,
+                      &x->files);
     x->files.push_back({kHeroInstance + i, aitool::InstanceFile(kDemoTarvekModel, 0)});
     gaotool::Gao hero;
     // base object, behaviour part, AI, dynamics, collision sphere (the demo
@@ -193,54 +162,15 @@ void AddSoldiers(u32 count, DemoWorldExtra* x) {
   float at[3];
   DemoSoldierPosition(at);
   const float sight[3] = {-kDemoSoldierDirection[0], -kDemoSoldierDirection[1], 0.0f};
+  const DemoSoldierCopyKeys keys = {kSoldier,          kSoldierInstance,  kSoldierBone,       kSoldierRefBone,
+                                    kSoldierSkeleton,  kSoldierBoneTable, kSoldierZones,      kSoldierOwner,
+                                    kSoldierOwnerInstance, kSoldierOwnerModel, kSoldierOwnerVars, kSoldierOwnerScript};
   for (u32 i = 0; i < count; ++i) {
-    // Its reference point: a bone of channel 30 at the chest.
-    SkeletonFiles({"SoldierRoot", kSoldierBone + i, 2.0f, kDemoSoldierGeometry, kDemoSoldierMaterial},
-                  {"SoldierRefPoint", kSoldierRefBone + i, kDemoSoldierRefHeight}, kSoldierSkeleton + i,
-                  kSoldierBoneTable + i, x);
-    x->files.push_back({kSoldierInstance + i, aitool::InstanceFile(kDemoSoldierModel, 0)});
     // Rows of four on the floor's left, 1.2 m apart, from its near edge
     // back (eight rows at most: 32 soldiers at scale 4).
     const float place[3] = {-5.5f + 1.2f * static_cast<float>(i % 4), -1.6f - 0.95f * static_cast<float>((i / 4) % 8),
                             at[2]};
-    gaotool::Gao soldier;
-    soldier.identity = 0x1000 | 0x2000 | 0x20 | 0x4 | 0x200 | 0x2 | 0x8000 | 0x10000;
-    soldier.name = "SandSoldier";
-    soldier.status = kStatusInBroadPhase | kStatusKeepDetection;
-    soldier.matrix = DemoSighted(sight, place);
-    soldier.box = {-0.5f, -0.5f, 0, 0.5f, 0.5f, 2.0f};
-    soldier.animKeys[1] = kDemoSoldierShape;
-    soldier.animKeys[2] = kSoldierSkeleton + i;
-    soldier.actionKit = kDemoSoldierKit;
-    soldier.zoneSetKey = kSoldierZones + i;
-    x->files.push_back({kSoldierZones + i, DemoOwnZoneSet(kDemoSoldierZones, 5)});
-    soldier.aiKey = kSoldierInstance + i;
-    x->objects.push_back(kSoldier + i);
-    x->files.push_back({kSoldier + i, gaotool::WriteGao(soldier)});
-    // Its owner, whose script sends it the spawn notification once and ends.
-    const u32 owner = kSoldierOwner + i;
-    const std::string source = "const int 2\nconst object " + std::to_string(owner) + "\nconst object " +
-                               std::to_string(kDemoSoldierWayPoint) +
-                               "\nconst float 0\nconst float 0\nconst float 0\nfunc 6000\n"
-                               "const float 0\nconst float 0\nconst float 0\nfunc 6000\n"
-                               "const float 3.0\nconst float 0.0\nconst int 550\nconst int 0\nconst object " +
-                               std::to_string(kSoldier + i) + "\nkw 2054\nfunc 8056\nfunc 6024\nend\n";
-    aitool::Function track;
-    std::string error;
-    aitool::Assemble(source, &track, &error);
-    aitool::Vars vars;
-    vars.tracks[0] = kSoldierOwnerScript + 4 * i;
-    x->files.push_back({kSoldierOwnerVars + 4 * i, aitool::VarsFile(vars)});
-    x->files.push_back({kSoldierOwnerScript + 4 * i, aitool::FunctionFile(track)});
-    x->files.push_back({kSoldierOwnerModel + 4 * i, aitool::ModelFile({{kSoldierOwnerVars + 4 * i, ".ova"},
-                                                                       {kSoldierOwnerScript + 4 * i, ".ofc"}})});
-    x->files.push_back({kSoldierOwnerInstance + 4 * i, aitool::InstanceFile(kSoldierOwnerModel + 4 * i, 0)});
-    gaotool::Gao o;
-    o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;
-    o.name = "SoldierOwner";
-    o.aiKey = kSoldierOwnerInstance + 4 * i;
-    x->objects.push_back(owner);
-    x->files.push_back({owner, gaotool::WriteGao(o)});
+    DemoAddSoldierCopy(keys, i, place, sight, kDemoSoldierWayPoint, &x->objects, &x->files);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
+#include "demo/demo_fight.h"
 #include "models/managers/game_state/game_state.h"
 #include "demo/demo_sound.h"
 
@@ -76,8 +77,10 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // Track 1: the game-state object's map loading (the game links its
   // routine), which loads the map that a world change asks for.
   vars.tracks[1] = GAMESTATE_C_KeyLoadMap;
+  // The combat world's progress word.
+  vars.tracks[kDemoFightPowersTrackNumber] = kDemoFightPowersTrack;
   const std::vector<aitool::ModelEntry> model = {
-      {kVars, ".ova"}, {kTrack, ".ofc"}, {GAMESTATE_C_KeyLoadMap, ".ofc"}};
+      {kVars, ".ova"}, {kTrack, ".ofc"}, {GAMESTATE_C_KeyLoadMap, ".ofc"}, {kDemoFightPowersTrack, ".ofc"}};
   b.AddFile(kDemoGameState, aitool::InstanceFile(kModel, 0));
   b.AddFile(kModel, aitool::ModelFile(model));
   b.AddFile(kVars, aitool::VarsFile(vars));

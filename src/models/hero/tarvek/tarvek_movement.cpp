@@ -63,6 +63,12 @@ void ClearIdleState(Tarvek_tdst_Vars* v) {
   MOD_SetInt(reinterpret_cast<u8*>(v), 1792, 0);
 }
 
+// The row of the move-action table for a movement mode: the modes that
+// stand for no movement of the table's own (-2 just landed or rolled, -1,
+// and the modes other behaviours leave) read as waiting, as the behaviour
+// itself reads a mode of -2.
+i32 TableMoveMode(i32 mode) { return mode >= 0 && mode <= 2 ? mode : 0; }
+
 // One frame of the behaviour, with the wanted direction kept between frames.
 class Frame {
  public:
@@ -527,7 +533,7 @@ bool Frame::Sword() {
       v_->f_SwordToggleTime = now_;
       ClearIdleState(v_);
       v_->i_MoveSet = v_->b_OnSurface53 ? 2 : 1;
-      const i32 mode = v_->i_MoveSpeed;
+      const i32 mode = TableMoveMode(v_->i_MoveSpeed);
       AI_EvalFunc_ACTSetAction_C(hero_, v_->i_MoveSet == 2 && mode == 0 ? 2 : v_->ai_MoveActions(mode, v_->i_MoveSet));
       if (v_->b_TimePowersEnabled && powerButton) {
         Tarvek_TryUseNearbyObject(hero_, &used);
@@ -552,7 +558,7 @@ bool Frame::Sword() {
     v_->f_IdleTimerStart = now_ - v_->f_IdleTimerLength;
     ClearIdleState(v_);
     v_->i_MoveSet = v_->b_OnSurface53 ? 2 : 0;
-    AI_EvalFunc_ACTSetAction_C(hero_, v_->ai_MoveActions(v_->i_MoveSpeed, v_->i_MoveSet));
+    AI_EvalFunc_ACTSetAction_C(hero_, v_->ai_MoveActions(TableMoveMode(v_->i_MoveSpeed), v_->i_MoveSet));
   }
   return false;
 }
