@@ -11,6 +11,7 @@
 #include "demo/demo_camera.h"
 #include "demo/demo_checkpoint.h"
 #include "demo/demo_main_menu.h"
+#include "demo/demo_mech.h"
 #include "models/managers/game_state/game_state.h"
 #include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
@@ -289,6 +290,7 @@ bool g_fixedView = false;
 }  // namespace
 
 void SetDemoFixedView(bool on) { g_fixedView = on; }
+bool DemoFixedView() { return g_fixedView; }
 
 namespace {
 // Set by SetDemoHeroOffFloor.
@@ -724,6 +726,8 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   objects.push_back(kDemoInterface);
   for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
   AddDemoMainMenu(b, kDemoMenuTextList);
+  // The passage to the mechanisms world (its files are that world's).
+  objects.push_back(kDemoMechPassage);
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));

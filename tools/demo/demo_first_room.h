@@ -183,6 +183,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles();
 // camera out, and view 0 follows the eye, which stands still (off until
 // set: view 0 follows the game's camera around the hero).
 void SetDemoFixedView(bool on);
+bool DemoFixedView();
 // The gate's, the hero's and the far world's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // The compiled hero (Tarvek) on the floor, facing along -Y like view 0's

@@ -8,6 +8,7 @@
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
 #include "demo/demo_builders.h"
+#include "demo/demo_mech.h"
 #include "gao/gao_writer.h"
 #include "models/managers/main_menu/main_menu.h"
 #include "world/world_writer.h"
@@ -36,7 +37,15 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoMainMenuFiles() {
   for (const char* page : {"i_MainPage", "i_LoadPage", "i_VideoPage", "i_TitlePage", "i_BonusPage", "i_ExtrasPage",
                            "i_VideoListPage", "i_MapPage", "i_LoadItem"})
     initial[page] = {none};
-  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), aitool::ModelLayout(MAINMENU_gst_Model, initial),
+  // The demo's worlds in the map list: map number, world list, no entry.
+  const std::pair<i32, u32> maps[] = {{kDemoMechMapNumber, kDemoMechList}};
+  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(MAINMENU_gst_Model, initial);
+  for (aitool::LayoutVar& v : layout)
+    for (const auto& [number, list] : maps) {
+      if (v.position == mainmenu::kWorldLists + 4 * static_cast<u32>(number)) v.words = {list};
+      if (v.position == mainmenu::kCheckpoints + 4 * static_cast<u32>(number)) v.words = {none};
+    }
+  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), layout,
                {{2, MAINMENU_C_Pages}}, kDemoMainMenuModel, kDemoMainMenuVars, kDemoMainMenuInstance,
                {{MAINMENU_C_Init, MAINMENU_C_LoadPages}});
   gaotool::Gao o;
