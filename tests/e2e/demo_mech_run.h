@@ -73,6 +73,14 @@ class DemoMechRun : public demotest::DemoInterfaceRun {
   // Pad button n (the game's button kDemoPadActions order) held or let go.
   void Button(u8 n, bool down) { input_.JoyButton(pad_, n, down); }
 
+  // The hero put on the floor `distance` before a place (on its +Y side),
+  // facing it, and left a few frames to settle.
+  void PlaceBefore(const float* at, float distance) {
+    const MATH_tdst_Vector p{at[0], at[1] + distance, tools::kDemoMechFloorCentre[2]};
+    AI_EvalFunc_OBJSetPosition_C(hero_, &p);
+    Frames(5);
+  }
+
   // The world loaded in place of the one before: its list current, the hero
   // and the hall in the container, the hero on the floor at the start
   // point, facing down the hall.

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "ai/interp/ai_factory.h"
 #include "ai/library/ai_sav.h"
 #include "demo/demo_checkpoint.h"
 #include "demo/demo_tree.h"

@@ -28,7 +28,7 @@ constexpr u8 kDemoPlayOnce = 255;
 constexpr u16 kDemoTarvekActions[] = {1,   2,   3,   4,   5,   6,   7,   8,   11,  14,  17,  18,  23,  42,
                                       48,  59,  60,  61,  69,  70,  121, 123, 124, 125, 126, 127, 128, 129,
                                       130, 134, 135, 136, 137, 138, 139, 140, 141, 146, 150, 215, 216,
-                                      277, 278, 279, 405, 406, 407};
+                                      277, 278, 279, 385, 405, 406, 407};
 
 // The root's motion in an animation of the kit.
 enum class DemoRoot : u8 {

@@ -8,6 +8,24 @@
 
 namespace tools {
 
+// The keys of one mechanism's files: its object, its model's instance,
+// model and variables, and its look.
+struct DemoMechKeys {
+  u32 object, instance, model, vars, texture, material, geometry, block;
+};
+constexpr DemoMechKeys DemoMechPartKeys(u32 n) {
+  const u32 b = 0x72000100u + 0x10u * n;
+  return {b, b + 1, b + 2, b + 3, b + 4, b + 5, b + 6, b + 7};
+}
+
+// The hurt zone: a patch of floor on the right of the hall that hits every
+// registered actor standing in it once a period, as a trap of the grid kind
+// (one cell) does: the hero is knocked and loses the amount.
+constexpr DemoMechKeys kDemoMechHurtKeys = DemoMechPartKeys(0);
+constexpr float kDemoMechHurtAt[3] = {-3.0f, -7.0f, -2.0f};
+constexpr float kDemoMechHurtHalf[3] = {0.7f, 0.7f, 1.0f};
+constexpr float kDemoMechHurtAmount = 10.0f, kDemoMechHurtPeriod = 1.0f;
+
 // Adds the mechanisms' objects to the world's list and their files.
 void AddDemoMechParts(DemoFileList* files, std::vector<u32>* objects);
 
