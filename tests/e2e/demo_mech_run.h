@@ -31,11 +31,14 @@ class DemoMechRun : public demotest::DemoInterfaceRun {
     DemoInterfaceRun::TearDown();
   }
 
-  // The first room, seen from the fixed eye or the game's camera.
-  void Start(bool fixedView) {
+  // The first room, seen from the fixed eye or the game's camera, with its
+  // passages or without.
+  void Start(bool fixedView, bool passages = false) {
     tools::SetDemoFixedView(fixedView);
+    tools::SetDemoPassages(passages);
     DemoInterfaceRun::Start();
     tools::SetDemoFixedView(false);
+    tools::SetDemoPassages(false);
   }
   // Straight into the mechanisms world, as its map list entry goes: a map
   // change to its list with no entry.

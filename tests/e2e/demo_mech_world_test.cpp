@@ -64,7 +64,7 @@ TEST_F(DemoMechWorld, TheMapListLoadsTheWorldAndTheHeroWalksInIt) {
 // corner, walks forward onto it; the map changes to the mechanisms world,
 // where he stands at the start point; the first room's objects are gone.
 TEST_F(DemoMechWorld, ThePassageInTheFirstRoomTakesTheHeroThere) {
-  Start(true);
+  Start(true, true);
   ASSERT_NE(hero_, nullptr);
   const float* p = tools::kDemoMechPassageAt;
   const MATH_tdst_Vector before{p[0], p[1] + 2.5f, p[2]};

@@ -293,6 +293,11 @@ void SetDemoFixedView(bool on) { g_fixedView = on; }
 bool DemoFixedView() { return g_fixedView; }
 
 namespace {
+bool g_passages = false;
+}  // namespace
+void SetDemoPassages(bool on) { g_passages = on; }
+
+namespace {
 // Set by SetDemoHeroOffFloor.
 bool g_heroOffFloor = false;
 }  // namespace
@@ -726,8 +731,8 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   objects.push_back(kDemoInterface);
   for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
   AddDemoMainMenu(b, kDemoMenuTextList);
-  // The passage to the mechanisms world (its files are that world's).
-  objects.push_back(kDemoMechPassage);
+  // The passages to the other worlds (their files are those worlds').
+  if (g_passages) objects.push_back(kDemoMechPassage);
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));
