@@ -66,6 +66,46 @@ TEST_F(DemoMechHazards, TheHurtZoneHitsTheHeroOnceAPeriodWhileHeStandsInIt) {
   EXPECT_EQ(Health(), left);
 }
 
+// The hero, short of health, walks up to the source's front and holds the
+// button: he heals a step at each loop while he holds it and health is
+// short, up to his maximum; let go, he walks on.
+TEST_F(DemoMechHazards, ThePowerSourceHealsTheHeroWhileHeHoldsTheButton) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheWorld(true));
+  const i32 max = Hero()->i_MaxHealth;
+  ASSERT_GT(max, 80);
+  Hero()->i_Health = max - 70;
+  const float* at = tools::kDemoMechPowerAt;
+  PlaceBefore(at, 2.2f);
+  const float front = at[1] + tools::kDemoMechPowerHalf[1];
+  int frame = 0;
+  for (; frame < 120 && Position(hero_).y > front + 0.6f; ++frame) {
+    Stick(0.0f, 1.0f);
+    Frames(1);
+  }
+  ASSERT_LT(frame, 120);
+  Stick(0.0f, 0.0f);
+  Frames(10);
+  EXPECT_EQ(Hero()->i_Health, max - 70);
+  // Held: the health rises in steps, never past the maximum.
+  Button(5, true);
+  std::vector<i32> steps{Hero()->i_Health};
+  for (frame = 0; frame < 600 && Hero()->i_Health < max; ++frame) {
+    Frames(1);
+    if (Hero()->i_Health != steps.back()) steps.push_back(Hero()->i_Health);
+  }
+  Button(5, false);
+  ASSERT_LT(frame, 600);
+  EXPECT_EQ(steps, (std::vector<i32>{max - 70, max - 40, max - 10, max}));
+  // Let go: the healing ends and the hero moves again.
+  ASSERT_TRUE(FramesUntil(120, [&] { return Hero()->i_Behaviour == 3; }));
+  const MATH_tdst_Vector before = Position(hero_);
+  Stick(1.0f, 0.0f);
+  Frames(40);
+  Stick(0.0f, 0.0f);
+  EXPECT_GT(std::fabs(Position(hero_).x - before.x), 0.5f);
+  EXPECT_EQ(Hero()->i_Health, max);
+}
+
 }  // namespace
 
 }  // namespace demo_mech_hazards_test

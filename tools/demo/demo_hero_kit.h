@@ -15,6 +15,7 @@ namespace tools {
 constexpr u8 kDemoItemLocked = 0x01;  // the action plays out before the behaviour moves on
 constexpr u8 kDemoItemNoInput = 0x02;  // the behaviour takes no input while it plays
 constexpr u8 kDemoItemNoTurn = 0x04;  // the behaviour leaves the facing to the animation
+constexpr u8 kDemoItemHealEnd = 0x08;  // the healing's end: back to the movement
 // Layer modes: on the ground the root's motion is the hero's speed; in the
 // air the dynamics move the hero under gravity; hanging, the item turns the
 // gravity force off (mode bit 4, dynamics flag 0x40000).
@@ -28,7 +29,7 @@ constexpr u8 kDemoPlayOnce = 255;
 constexpr u16 kDemoTarvekActions[] = {1,   2,   3,   4,   5,   6,   7,   8,   11,  14,  17,  18,  23,  42,
                                       48,  59,  60,  61,  69,  70,  121, 123, 124, 125, 126, 127, 128, 129,
                                       130, 134, 135, 136, 137, 138, 139, 140, 141, 146, 150, 215, 216,
-                                      277, 278, 279, 385, 405, 406, 407};
+                                      277, 278, 279, 375, 376, 377, 385, 405, 406, 407};
 
 // The root's motion in an animation of the kit.
 enum class DemoRoot : u8 {

@@ -13,6 +13,7 @@
 #include "demo/demo_first_room.h"
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
+#include "demo/demo_lever.h"
 #include "demo/demo_mech_parts.h"
 #include "demo/demo_soldier.h"
 #include "gao/gao_writer.h"
@@ -177,7 +178,8 @@ void AddDemoMech(bigtool::BigFileBuilder& b) {
     objects.push_back(kDemoCamera);
   else
     objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
-  objects.insert(objects.end(), {kDemoInterface, kDemoHud});
+  // The hub the mechanisms register with (the first room's).
+  objects.insert(objects.end(), {kDemoInterface, kDemoHud, kDemoHub});
   Files files;
   HallFiles(&files);
   StartFiles(&files);

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "ai/ai_layout.h"
+#include "col/col_writer.h"
 #include "demo/demo_first_room.h"
 #include "gao/gao_writer.h"
 #include "models/mechanisms/io_hurt_zone/io_hurt_zone.h"
+#include "models/mechanisms/io_power_source/io_power_source.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_HurtZoneLinkTable;
+extern const MOD_tdst_LinkTable MOD_gst_PowerSourceLinkTable;
 
 namespace tools {
 
@@ -18,7 +21,9 @@ namespace {
 using namespace demobuild;
 using Initial = std::map<std::string, std::vector<u32>>;
 
-constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000, kVisual = 0x4000;
+constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000, kVisual = 0x4000,
+              kCollision = 0x100;
+constexpr u32 kInBroadPhase = 0x80;
 
 u32 Word(float f) {
   u32 w;
@@ -42,13 +47,46 @@ struct Part {
   u32 colour;
   float below = 0.0f;
   float drawnHeight = 0.0f;  // a slab this high on the floor; 0 draws the whole box
+  std::map<i32, u32> tracks = {};
+  // Solid: the drawn box collides (its four sides and its top), with these
+  // line events.
+  bool solid = false;
+  std::vector<coltool::LineEvent> lineEvents = {};
 };
+
+// A closed box's collision in the object's frame: its four sides and its
+// top, two triangles each wound counter-clockwise about the outward normal.
+coltool::Cob SolidCob(Vec c, Vec h) {
+  coltool::Cob cob;
+  cob.type = 5;
+  const float x0 = c.x - h.x, x1 = c.x + h.x, y0 = c.y - h.y, y1 = c.y + h.y, z0 = c.z - h.z, z1 = c.z + h.z;
+  cob.vertices = {{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1},
+                  {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}};
+  const u16 quads[5][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}};
+  const coltool::Vec normals[5] = {{0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  coltool::Element element;
+  for (int q = 0; q < 5; ++q) {
+    element.triangles.push_back({{quads[q][0], quads[q][2], quads[q][1]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    element.triangles.push_back({{quads[q][0], quads[q][3], quads[q][2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    cob.faceNormals.push_back(normals[q]);
+    cob.faceNormals.push_back(normals[q]);
+  }
+  cob.elements = {element};
+  return cob;
+}
 
 void AddPart(DemoFileList* files, std::vector<u32>* objects, const Part& p) {
   const DemoMechKeys& k = p.keys;
-  DemoAddModel(files, p.rows, aitool::ModelLayout(p.model, p.initial), {}, k.model, k.vars, k.instance, p.starts);
+  DemoAddModel(files, p.rows, aitool::ModelLayout(p.model, p.initial), p.tracks, k.model, k.vars, k.instance,
+               p.starts);
   DemoSolidLook(files, p.colour, k.texture, k.material);
   Mesh look;
+  if (p.solid) {
+    coltool::Cob cob = SolidCob({0, 0, p.half[2] - p.below}, {p.half[0], p.half[1], p.half[2]});
+    cob.lineEvents = coltool::WriteLineEvents(p.lineEvents);
+    files->push_back({k.cob, coltool::WriteCob(cob)});
+    files->push_back({k.cobSet, coltool::WriteCobSet({k.cob})});
+  }
   if (p.drawnHeight > 0.0f)
     look.Cuboid({0, 0, p.drawnHeight / 2}, {p.half[0], p.half[1], p.drawnHeight / 2});
   else
@@ -60,6 +98,11 @@ void AddPart(DemoFileList* files, std::vector<u32>* objects, const Part& p) {
   o.matrix = gaotool::Matrix::Translation(p.at[0], p.at[1], p.at[2]);
   o.box = {-p.half[0], -p.half[1], -p.below, p.half[0], p.half[1], 2 * p.half[2] - p.below};
   o.aiKey = k.instance;
+  if (p.solid) {
+    o.identity |= kCollision;
+    o.status = kInBroadPhase;
+    o.cobSetKey = k.cobSet;
+  }
   o.visual.graphicKey = k.geometry;
   o.visual.materialKey = k.material;
   o.visual.drawMask = kDemoPropDrawMask;
@@ -82,6 +125,30 @@ void AddDemoMechParts(DemoFileList* files, std::vector<u32>* objects) {
                    {"mi_CellsY", {1}},
                    {"mk_owner", {0xFFFFFFFFu}}},
            {0x3200249Au, 0x3200249Bu}, kDemoMechHurtAt, kDemoMechHurtHalf, 0xFFC02020u, 0.1f, 0.04f});
+
+  // The power source: an endless one (kind 1), a green pedestal whose front
+  // (+Y) carries the healing source segment at waist height, its direction
+  // toward the hero standing before it. Set up on the start reflexes; its
+  // restore (which registers it with the hub and starts its listening) on
+  // track 0.
+  coltool::LineEvent heal;
+  heal.type = 1;
+  heal.flags = kDemoMechHealingSegment;
+  const float* ph = kDemoMechPowerHalf;
+  heal.a = {-ph[0], ph[1], kDemoMechPowerSegmentHeight};
+  heal.b = {ph[0], ph[1], kDemoMechPowerSegmentHeight};
+  heal.direction = {0, 1, 0};
+  heal.radius = 0.1f;
+  Part power{kDemoMechPowerKeys, "MechPowerSource", IOPOWER_gst_Model, DemoRowKeys(MOD_gst_PowerSourceLinkTable),
+             Initial{{"mi_Kind", {1}},
+                     {"mk_owner", {0xFFFFFFFFu}},
+                     {"mf_PulseTime", {Word(0.5f)}},
+                     {"mf_HoverDivisor", {Word(2.0f)}}},
+             {IOPOWER_C_InitKey, IOPOWER_C_SetupKey}, kDemoMechPowerAt, ph, 0xFF30D060u};
+  power.tracks = {{0, IOPOWER_C_RestoreKey}};
+  power.solid = true;
+  power.lineEvents = {heal};
+  AddPart(files, objects, power);
 }
 
 }  // namespace tools
