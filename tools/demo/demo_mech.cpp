@@ -178,8 +178,10 @@ void AddDemoMech(bigtool::BigFileBuilder& b) {
     objects.push_back(kDemoCamera);
   else
     objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
-  // The hub the mechanisms register with (the first room's).
-  objects.insert(objects.end(), {kDemoInterface, kDemoHud, kDemoHub});
+  // The first room's lever, its trigger and beacon, and the hub the
+  // mechanisms register with.
+  objects.insert(objects.end(), {kDemoInterface, kDemoHud});
+  objects.insert(objects.end(), std::begin(kDemoLeverObjects), std::end(kDemoLeverObjects));
   Files files;
   HallFiles(&files);
   StartFiles(&files);

@@ -21,7 +21,8 @@ constexpr i32 kDemoMechMapNumber = 3;
 
 // The hall: a floor of kDemoMechFloorHalf about kDemoMechFloorCentre (its
 // top the first room's floor height, so the hero's own start is on it),
-// walls round it.
+// walls round it. Near its start stands the first room's lever (the same
+// objects, at the same place), which shows the beacon at its limit.
 constexpr u32 kDemoMechFloor = 0x72000010u;
 constexpr float kDemoMechFloorCentre[3] = {0.0f, -17.0f, -2.0f};
 constexpr float kDemoMechFloorHalf[2] = {8.0f, 21.0f};
@@ -30,7 +31,7 @@ constexpr u32 kDemoMechWalls = 0x72000020u;
 constexpr u32 kDemoMechLight = 0x72000030u;
 // The start point: where the hero stands on entering, facing down the hall.
 constexpr u32 kDemoMechStart = 0x72000050u;
-constexpr float kDemoMechStartAt[3] = {3.3f, -3.0f, -2.0f};
+constexpr float kDemoMechStartAt[3] = {0.0f, 1.5f, -2.0f};
 
 // The passage in the first room: a map-change zone on a glowing pad in the
 // back right corner; the hero walking onto it changes map to the

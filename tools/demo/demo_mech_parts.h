@@ -29,7 +29,7 @@ constexpr float kDemoMechHurtAmount = 10.0f, kDemoMechHurtPeriod = 1.0f;
 // The power source: an endless source on a pedestal on the left of the
 // hall; the hero facing its front and holding the button heals.
 constexpr DemoMechKeys kDemoMechPowerKeys = DemoMechPartKeys(1);
-constexpr float kDemoMechPowerAt[3] = {6.0f, -8.0f, -2.0f};
+constexpr float kDemoMechPowerAt[3] = {6.0f, -12.0f, -2.0f};
 constexpr float kDemoMechPowerHalf[3] = {0.4f, 0.4f, 0.5f};
 constexpr float kDemoMechPowerSegmentHeight = 0.9f;
 // The line event flags of a healing source segment.
