@@ -1,5 +1,5 @@
 // The mechanisms world's hazards and healing, played through the pad at a
-// fixed 1/60 s: the hurt zone on the hero's way down the hall.
+// fixed 1/60 s: the hurt zone, the power source and the crumbling floor.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,8 @@
 #include "demo/demo_mech_parts.h"
 #include "demo_mech_run.h"
 #include "models/hero/tarvek/tarvek_vars.h"
+#include "models/mechanisms/io_crumbling_floor/io_crumbling_floor.h"
+#include "demo/demo_mech.h"
 
 namespace demo_mech_hazards_test {
 
@@ -104,6 +106,49 @@ TEST_F(DemoMechHazards, ThePowerSourceHealsTheHeroWhileHeHoldsTheButton) {
   Stick(0.0f, 0.0f);
   EXPECT_GT(std::fabs(Position(hero_).x - before.x), 0.5f);
   EXPECT_EQ(Hero()->i_Health, max);
+}
+
+// The world's start-up: one group per tile, each armed.
+TEST_F(DemoMechHazards, TheCrumblingFloorStartsWithEveryTileArmed) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheWorld(true));
+  OBJ_tdst_GameObject* floor = Keyed(tools::kDemoMechCrumbleKeys.object);
+  ASSERT_TRUE(InContainer(floor));
+  u8* v = VarsOf(floor);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(MOD_GetInt(v, IOCRUMBLE_C_GroupCount), static_cast<i32>(tools::kDemoMechTiles));
+  for (u32 g = 0; g < tools::kDemoMechTiles; ++g) {
+    EXPECT_EQ(MOD_GetInt(v, IOCRUMBLE_At(IOCRUMBLE_C_GroupStates, g)) & IOCRUMBLE_C_StateMask, IOCRUMBLE_C_Armed);
+    EXPECT_EQ(MOD_GetInt(v, IOCRUMBLE_At(IOCRUMBLE_C_PieceCounts, g)), 1);
+  }
+}
+
+// Standing on the first tile, the hero starts it crumbling: the other
+// tiles stay armed; past the delay it falls into the gap with him on it,
+// and is hidden once landed.
+TEST_F(DemoMechHazards, TheHeroStandingOnACrumblingTileFallsWithIt) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheWorld(true));
+  u8* v = VarsOf(Keyed(tools::kDemoMechCrumbleKeys.object));
+  ASSERT_NE(v, nullptr);
+  const auto state = [&](u32 g) {
+    return MOD_GetInt(v, IOCRUMBLE_At(IOCRUMBLE_C_GroupStates, g)) & IOCRUMBLE_C_StateMask;
+  };
+  OBJ_tdst_GameObject* tile = Keyed(tools::kDemoMechTileFirst);
+  const float first[3] = {tools::kDemoMechGapCentre[0],
+                          tools::kDemoMechGapCentre[1] + tools::kDemoMechGapHalf[1] - tools::kDemoMechTileHalf, 0.0f};
+  PlaceBefore(first, 0.0f);
+  EXPECT_EQ(state(0), IOCRUMBLE_C_Crumbling);
+  EXPECT_EQ(state(1), IOCRUMBLE_C_Armed);
+  EXPECT_EQ(state(2), IOCRUMBLE_C_Armed);
+  // Within the delay it holds.
+  Frames(static_cast<int>(tools::kDemoMechCrumbleDelay * 60.0f) - 10);
+  EXPECT_EQ(state(0), IOCRUMBLE_C_Crumbling);
+  EXPECT_NEAR(Position(hero_).z, tools::kDemoMechFloorCentre[2], 0.05f);
+  Frames(60);
+  EXPECT_LT(Position(hero_).z, tools::kDemoMechFloorCentre[2] - 1.0f);
+  EXPECT_LT(Position(tile).z, tools::kDemoMechFloorCentre[2] - 1.0f);
+  ASSERT_TRUE(FramesUntil(600, [&] { return state(0) == IOCRUMBLE_C_Done; }));
+  EXPECT_NE(tile->ul_StatusFlags & OBJ_C_StatusFlag_NotDisplayed, 0u);
+  EXPECT_EQ(state(1), IOCRUMBLE_C_Armed);
 }
 
 }  // namespace

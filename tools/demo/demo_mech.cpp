@@ -60,16 +60,29 @@ void HallFiles(Files* files) {
   const float hx = kDemoMechFloorHalf[0], hy = kDemoMechFloorHalf[1], t = kWallThickness;
   const float top = kDemoMechWallHeight, drawn = kDemoMechWallDrawn;
   const Vec up{0, 0, 1};
+  // The floor round the crumbling floor's gap: four rectangles (x0, x1,
+  // y0, y1 in the floor's frame).
+  const float* gc = kDemoMechGapCentre;
+  const float* gh = kDemoMechGapHalf;
+  const float cx = gc[0] - kDemoMechFloorCentre[0], cy = gc[1] - kDemoMechFloorCentre[1];
+  const float rects[4][4] = {{-hx, cx - gh[0], -hy, hy},
+                             {cx + gh[0], hx, -hy, hy},
+                             {cx - gh[0], cx + gh[0], cy + gh[1], hy},
+                             {cx - gh[0], cx + gh[0], -hy, cy - gh[1]}};
   coltool::Cob floorCob;
   floorCob.type = 5;
   coltool::Element floorElement;
-  CobQuad(&floorCob, &floorElement, {0, 0, 0}, up, {0, 1, 0}, hx, hy);
+  Mesh floor;
+  for (const auto& r : rects) {
+    const Vec centre{(r[0] + r[1]) / 2, (r[2] + r[3]) / 2, 0};
+    const float halfX = (r[1] - r[0]) / 2, halfY = (r[3] - r[2]) / 2;
+    CobQuad(&floorCob, &floorElement, centre, up, {0, 1, 0}, halfX, halfY);
+    floor.Quad(centre, up, {0, 1, 0}, halfX, halfY, 8.0f * halfY / hy);
+  }
   floorCob.elements = {floorElement};
   files->push_back({kFloorCob, coltool::WriteCob(floorCob)});
   files->push_back({kFloorCobSet, coltool::WriteCobSet({kFloorCob})});
   DemoSolidLook(files, kFloorTexel, kFloorTexture, kFloorMaterial);
-  Mesh floor;
-  floor.Quad({0, 0, 0}, up, {0, 1, 0}, hx, hy, 8.0f);
   MeshFiles(files, kFloorGeometry, kFloorBlock, floor);
   gaotool::Gao f;
   f.identity = kBase | kBehaviour | kCollision | kVisual;

@@ -27,6 +27,10 @@ constexpr u32 kDemoMechFloor = 0x72000010u;
 constexpr float kDemoMechFloorCentre[3] = {0.0f, -17.0f, -2.0f};
 constexpr float kDemoMechFloorHalf[2] = {8.0f, 21.0f};
 constexpr float kDemoMechWallHeight = 6.0f, kDemoMechWallDrawn = 0.8f;
+// The gap in the floor that the crumbling floor's tiles bridge: nothing
+// below it.
+constexpr float kDemoMechGapCentre[2] = {0.0f, -12.0f};
+constexpr float kDemoMechGapHalf[2] = {0.6f, 1.8f};
 constexpr u32 kDemoMechWalls = 0x72000020u;
 constexpr u32 kDemoMechLight = 0x72000030u;
 // The start point: where the hero stands on entering, facing down the hall.

@@ -8,10 +8,13 @@
 #include "col/col_writer.h"
 #include "demo/demo_first_room.h"
 #include "gao/gao_writer.h"
+#include "demo/demo_mech.h"
+#include "models/mechanisms/io_crumbling_floor/io_crumbling_floor.h"
 #include "models/mechanisms/io_hurt_zone/io_hurt_zone.h"
 #include "models/mechanisms/io_power_source/io_power_source.h"
 
 extern const MOD_tdst_LinkTable MOD_gst_HurtZoneLinkTable;
+extern const MOD_tdst_LinkTable MOD_gst_CrumblingFloorLinkTable;
 extern const MOD_tdst_LinkTable MOD_gst_PowerSourceLinkTable;
 
 namespace tools {
@@ -24,6 +27,8 @@ using Initial = std::map<std::string, std::vector<u32>>;
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000, kVisual = 0x4000,
               kCollision = 0x100;
 constexpr u32 kInBroadPhase = 0x80;
+// The crumbling floor's set-up (its first link row).
+constexpr u32 kCrumbleInit = 0x080013E7u;
 
 u32 Word(float f) {
   u32 w;
@@ -110,6 +115,75 @@ void AddPart(DemoFileList* files, std::vector<u32>* objects, const Part& p) {
   objects->push_back(k.object);
 }
 
+// The crumbling floor: its tiles bridging the gap, each a group of one
+// piece (a solid tile whose origin is its top's middle, whose bounding box
+// reaches above it where the hero stands), and the controller holding them.
+void CrumblingFloor(DemoFileList* files, std::vector<u32>* objects) {
+  const DemoMechKeys& k = kDemoMechCrumbleKeys;
+  const float t = kDemoMechTileHalf, depth = kDemoMechTileDepth;
+  // Only the top collides: the hero stands on it.
+  coltool::Cob cob;
+  cob.type = 5;
+  cob.vertices = {{-t, -t, 0}, {t, -t, 0}, {t, t, 0}, {-t, t, 0}};
+  cob.faceNormals = {{0, 0, 1}, {0, 0, 1}};
+  coltool::Element element;
+  element.triangles = {{{0, 1, 2}, {0xFFFF, 0xFFFF, 0xFFFF}}, {{0, 2, 3}, {0xFFFF, 0xFFFF, 0xFFFF}}};
+  cob.elements = {element};
+  files->push_back({k.cob, coltool::WriteCob(cob)});
+  files->push_back({k.cobSet, coltool::WriteCobSet({k.cob})});
+  DemoSolidLook(files, 0xFFB08850u, k.texture, k.material);
+  Mesh tile;
+  tile.Cuboid({0, 0, -depth / 2}, {t - 0.02f, t - 0.02f, depth / 2});
+  MeshFiles(files, k.geometry, k.block, tile);
+  std::vector<u32> pieces;
+  for (u32 g = 0; g < kDemoMechTiles; ++g) {
+    const u32 key = kDemoMechTileFirst + g;
+    gaotool::Gao o;
+    // base object, behaviour part, collision objects, visual, initial place
+    o.identity = kBase | kBehaviour | kCollision | kVisual | 0x10000;
+    o.name = "MechTile";
+    o.status = kInBroadPhase;
+    const float y = kDemoMechGapCentre[1] + kDemoMechGapHalf[1] - t - 2 * t * static_cast<float>(g);
+    o.matrix = gaotool::Matrix::Translation(kDemoMechGapCentre[0], y, kDemoMechFloorCentre[2]);
+    o.box = {-t, -t, -depth, t, t, kDemoMechTileReach};
+    o.cobSetKey = k.cobSet;
+    o.visual.graphicKey = k.geometry;
+    o.visual.materialKey = k.material;
+    o.visual.drawMask = kDemoPropDrawMask;
+    files->push_back({key, gaotool::WriteGao(o)});
+    objects->push_back(key);
+    pieces.push_back(key);
+  }
+  // Group g's piece 0 is tile g: element (0, g) of the [25][10] array.
+  std::vector<u32> words(IOCRUMBLE_C_NbGroups * IOCRUMBLE_C_NbPieces, 0);
+  for (u32 g = 0; g < kDemoMechTiles; ++g) words[g * IOCRUMBLE_C_NbPieces] = pieces[g];
+  std::vector<aitool::LayoutVar> layout =
+      aitool::ModelLayout(IOCRUMBLE_gst_Model, {{"mi_Active", {1}},
+                                                {"mf_CrumbleDelay", {Word(kDemoMechCrumbleDelay)}},
+                                                {"mf_FallSpeed", {Word(1.0f)}},
+                                                {"mf_RayHeight", {Word(-(depth + 0.05f))}},
+                                                {"mf_FallDepth", {Word(5.0f)}},
+                                                {"mi_HideWhenLanded", {1}},
+                                                {"mk_owner", {0xFFFFFFFFu}}});
+  // The tiles hold still until they fall (no shake).
+  const std::vector<u32> noShake(kDemoMechTiles, 1);
+  for (aitool::LayoutVar& v : layout) {
+    if (v.position == IOCRUMBLE_C_Pieces) v.words = words;
+    if (v.position == IOCRUMBLE_C_NoShake) v.words = noShake;
+  }
+  // The set-up on track 2 (it goes on to the run there, the messages on
+  // track 0).
+  DemoAddModel(files, DemoRowKeys(MOD_gst_CrumblingFloorLinkTable), layout, {{2, kCrumbleInit}}, k.model,
+               k.vars, k.instance);
+  gaotool::Gao c;
+  c.identity = kBase | kBehaviour | kAI | kMessages;
+  c.name = "MechCrumblingFloor";
+  c.matrix = gaotool::Matrix::Translation(kDemoMechGapCentre[0], kDemoMechGapCentre[1], kDemoMechFloorCentre[2]);
+  c.aiKey = k.instance;
+  files->push_back({k.object, gaotool::WriteGao(c)});
+  objects->push_back(k.object);
+}
+
 }  // namespace
 
 void AddDemoMechParts(DemoFileList* files, std::vector<u32>* objects) {
@@ -149,6 +223,8 @@ void AddDemoMechParts(DemoFileList* files, std::vector<u32>* objects) {
   power.solid = true;
   power.lineEvents = {heal};
   AddPart(files, objects, power);
+
+  CrumblingFloor(files, objects);
 }
 
 }  // namespace tools

@@ -32,6 +32,16 @@ constexpr DemoMechKeys kDemoMechPowerKeys = DemoMechPartKeys(1);
 constexpr float kDemoMechPowerAt[3] = {6.0f, -12.0f, -2.0f};
 constexpr float kDemoMechPowerHalf[3] = {0.4f, 0.4f, 0.5f};
 constexpr float kDemoMechPowerSegmentHeight = 0.9f;
+// The crumbling floor: tiles bridging the floor's gap, each its own group;
+// a tile stepped on crumbles and, after the delay or once left, falls.
+constexpr DemoMechKeys kDemoMechCrumbleKeys = DemoMechPartKeys(2);
+constexpr u32 kDemoMechTiles = 3;
+constexpr u32 kDemoMechTileFirst = 0x72000F00u;  // tile g under this + g
+constexpr float kDemoMechTileHalf = 0.6f, kDemoMechTileDepth = 0.3f;
+// How far a tile's bounding box reaches above its top (the hero's origin
+// stands there).
+constexpr float kDemoMechTileReach = 0.5f;
+constexpr float kDemoMechCrumbleDelay = 1.0f;
 // The line event flags of a healing source segment.
 constexpr u32 kDemoMechHealingSegment = 0x200000u;
 
