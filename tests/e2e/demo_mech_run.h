@@ -68,11 +68,6 @@ class DemoMechRun : public demotest::DemoInterfaceRun {
     return s;
   }
 
-  // The first stick: x to the right, y forward, each -1..1.
-  void Stick(float x, float y) {
-    input_.JoyAxis(pad_, 0, static_cast<i32>(x * 32767.0f));
-    input_.JoyAxis(pad_, 1, static_cast<i32>(-y * 32767.0f));
-  }
   // Pad button n (the game's button kDemoPadActions order) held or let go.
   void Button(u8 n, bool down) { input_.JoyButton(pad_, n, down); }
 

@@ -1,5 +1,6 @@
 #include "demo/demo_mech.h"
 
+#include <array>
 #include <iterator>
 #include <map>
 #include <set>
@@ -54,6 +55,23 @@ void CobQuad(coltool::Cob* cob, coltool::Element* element, Vec c, Vec n, Vec up,
   cob->faceNormals.push_back({n.x, n.y, n.z});
 }
 
+// A solid part of the hall at the floor's centre: its collision objects and
+// its look.
+std::vector<u8> HallObject(const char* name, std::array<float, 6> box, u32 cobSet, u32 geometry, u32 material) {
+  gaotool::Gao o;
+  o.identity = kBase | kBehaviour | kCollision | kVisual;
+  o.name = name;
+  o.status = kInBroadPhase;
+  const float* c = kDemoMechFloorCentre;
+  o.matrix = gaotool::Matrix::Translation(c[0], c[1], c[2]);
+  o.box = box;
+  o.cobSetKey = cobSet;
+  o.visual.graphicKey = geometry;
+  o.visual.materialKey = material;
+  o.visual.drawMask = kDemoPropDrawMask;
+  return gaotool::WriteGao(o);
+}
+
 // The floor (its collision the top face, drawn as a quad) and the walls
 // (their inner faces colliding, drawn as low slabs outside the edges).
 void HallFiles(Files* files) {
@@ -84,18 +102,9 @@ void HallFiles(Files* files) {
   files->push_back({kFloorCobSet, coltool::WriteCobSet({kFloorCob})});
   DemoSolidLook(files, kFloorTexel, kFloorTexture, kFloorMaterial);
   MeshFiles(files, kFloorGeometry, kFloorBlock, floor);
-  gaotool::Gao f;
-  f.identity = kBase | kBehaviour | kCollision | kVisual;
-  f.name = "MechFloor";
-  f.status = kInBroadPhase;
   const float* c = kDemoMechFloorCentre;
-  f.matrix = gaotool::Matrix::Translation(c[0], c[1], c[2]);
-  f.box = {-hx, -hy, -0.1f, hx, hy, 0.1f};
-  f.cobSetKey = kFloorCobSet;
-  f.visual.graphicKey = kFloorGeometry;
-  f.visual.materialKey = kFloorMaterial;
-  f.visual.drawMask = kDemoPropDrawMask;
-  files->push_back({kDemoMechFloor, gaotool::WriteGao(f)});
+  files->push_back({kDemoMechFloor, HallObject("MechFloor", {-hx, -hy, -0.1f, hx, hy, 0.1f}, kFloorCobSet,
+                                               kFloorGeometry, kFloorMaterial)});
 
   coltool::Cob wallCob;
   wallCob.type = 5;
@@ -114,17 +123,8 @@ void HallFiles(Files* files) {
   walls.Cuboid({0, hy + t / 2, drawn / 4}, {hx + t, t / 2, drawn / 4});
   for (float side : {-1.0f, 1.0f}) walls.Cuboid({side * (hx + t / 2), 0, drawn / 2}, {t / 2, hy, drawn / 2});
   MeshFiles(files, kWallGeometry, kWallBlock, walls);
-  gaotool::Gao w;
-  w.identity = kBase | kBehaviour | kCollision | kVisual;
-  w.name = "MechWalls";
-  w.status = kInBroadPhase;
-  w.matrix = gaotool::Matrix::Translation(c[0], c[1], c[2]);
-  w.box = {-hx - t, -hy - t, 0, hx + t, hy + t, top};
-  w.cobSetKey = kWallCobSet;
-  w.visual.graphicKey = kWallGeometry;
-  w.visual.materialKey = kWallMaterial;
-  w.visual.drawMask = kDemoPropDrawMask;
-  files->push_back({kDemoMechWalls, gaotool::WriteGao(w)});
+  files->push_back({kDemoMechWalls, HallObject("MechWalls", {-hx - t, -hy - t, 0, hx + t, hy + t, top}, kWallCobSet,
+                                               kWallGeometry, kWallMaterial)});
 
   // The light: the first room's sun.
   gaotool::Gao light;

@@ -59,27 +59,6 @@ struct Part {
   std::vector<coltool::LineEvent> lineEvents = {};
 };
 
-// A closed box's collision in the object's frame: its four sides and its
-// top, two triangles each wound counter-clockwise about the outward normal.
-coltool::Cob SolidCob(Vec c, Vec h) {
-  coltool::Cob cob;
-  cob.type = 5;
-  const float x0 = c.x - h.x, x1 = c.x + h.x, y0 = c.y - h.y, y1 = c.y + h.y, z0 = c.z - h.z, z1 = c.z + h.z;
-  cob.vertices = {{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1},
-                  {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}};
-  const u16 quads[5][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}};
-  const coltool::Vec normals[5] = {{0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
-  coltool::Element element;
-  for (int q = 0; q < 5; ++q) {
-    element.triangles.push_back({{quads[q][0], quads[q][2], quads[q][1]}, {0xFFFF, 0xFFFF, 0xFFFF}});
-    element.triangles.push_back({{quads[q][0], quads[q][3], quads[q][2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
-    cob.faceNormals.push_back(normals[q]);
-    cob.faceNormals.push_back(normals[q]);
-  }
-  cob.elements = {element};
-  return cob;
-}
-
 void AddPart(DemoFileList* files, std::vector<u32>* objects, const Part& p) {
   const DemoMechKeys& k = p.keys;
   DemoAddModel(files, p.rows, aitool::ModelLayout(p.model, p.initial), p.tracks, k.model, k.vars, k.instance,
@@ -87,7 +66,8 @@ void AddPart(DemoFileList* files, std::vector<u32>* objects, const Part& p) {
   DemoSolidLook(files, p.colour, k.texture, k.material);
   Mesh look;
   if (p.solid) {
-    coltool::Cob cob = SolidCob({0, 0, p.half[2] - p.below}, {p.half[0], p.half[1], p.half[2]});
+    const float* h = p.half;
+    coltool::Cob cob = BoxCob({-h[0], -h[1], -p.below}, {h[0], h[1], 2 * h[2] - p.below});
     cob.lineEvents = coltool::WriteLineEvents(p.lineEvents);
     files->push_back({k.cob, coltool::WriteCob(cob)});
     files->push_back({k.cobSet, coltool::WriteCobSet({k.cob})});
