@@ -86,6 +86,43 @@ TEST_F(DemoMechWorld, ThePassageInTheFirstRoomTakesTheHeroThere) {
   ASSERT_NO_FATAL_FAILURE(ExpectWalks());
 }
 
+// The hall's walls stop the hero at each side, near its ends too: run at a
+// wall from 1.5 m away for two seconds, he ends within 0.7 m of it and still
+// on the floor.
+TEST_F(DemoMechWorld, TheWallsStopTheHeroAtEverySide) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheWorld(true));
+  const float* c = tools::kDemoMechFloorCentre;
+  const float hx = tools::kDemoMechFloorHalf[0], hy = tools::kDemoMechFloorHalf[1];
+  struct Case {
+    float x, y;      // where he starts
+    float sx, sy;    // the stick (x to the view's right, -X; y forward, -Y)
+    int axis;        // 0: he ends by a side wall (x), 1: by an end wall (y)
+    float wall;      // the wall's inner face
+  } cases[] = {
+      {c[0] + hx - 1.5f, c[1] - hy + 1.0f, -1.0f, 0.0f, 0, c[0] + hx},
+      {c[0] + hx - 1.5f, c[1] + hy - 1.0f, -1.0f, 0.0f, 0, c[0] + hx},
+      {c[0] - hx + 1.5f, c[1] - hy + 1.0f, 1.0f, 0.0f, 0, c[0] - hx},
+      {c[0] - hx + 1.5f, c[1] + hy - 1.0f, 1.0f, 0.0f, 0, c[0] - hx},
+      {c[0] - hx + 1.0f, c[1] - hy + 1.5f, 0.0f, 1.0f, 1, c[1] - hy},
+      {c[0] + hx - 1.0f, c[1] - hy + 1.5f, 0.0f, 1.0f, 1, c[1] - hy},
+      {c[0] - hx + 1.0f, c[1] + hy - 1.5f, 0.0f, -1.0f, 1, c[1] + hy},
+      {c[0] + hx - 1.0f, c[1] + hy - 1.5f, 0.0f, -1.0f, 1, c[1] + hy},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x << " " << k.y);
+    const MATH_tdst_Vector at{k.x, k.y, c[2]};
+    AI_EvalFunc_OBJSetPosition_C(hero_, &at);
+    Frames(5);
+    Stick(k.sx, k.sy);
+    Frames(120);
+    Stick(0.0f, 0.0f);
+    Frames(20);
+    const MATH_tdst_Vector p = Position(hero_);
+    EXPECT_LT(std::fabs((k.axis == 0 ? p.x : p.y) - k.wall), 0.7f);
+    EXPECT_NEAR(p.z, c[2], 0.05f);
+  }
+}
+
 }  // namespace
 
 }  // namespace demo_mech_world_test
