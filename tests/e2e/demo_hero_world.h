@@ -90,11 +90,6 @@ class DemoHeroWorld : public test::DemoEngine {
     return s;
   }
 
-  // The first stick: x to the right, y forward, each -1..1.
-  void Stick(float x, float y) {
-    input_.JoyAxis(pad_, 0, static_cast<i32>(x * 32767.0f));
-    input_.JoyAxis(pad_, 1, static_cast<i32>(-y * 32767.0f));
-  }
 
   bool fixedView_ = true;
 };

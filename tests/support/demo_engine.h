@@ -111,6 +111,11 @@ class DemoEngine : public bigtest::BigTest {
 
   // The first stick forward by a ratio.
   void Forward(float ratio) { input_.JoyAxis(pad_, 1, static_cast<i32>(-ratio * 32768.0f)); }
+  // The first stick: x to the right, y forward, each -1..1.
+  void Stick(float x, float y) {
+    input_.JoyAxis(pad_, 0, static_cast<i32>(x * 32767.0f));
+    input_.JoyAxis(pad_, 1, static_cast<i32>(-y * 32767.0f));
+  }
 
   // The loaded object under the key, or null.
   static OBJ_tdst_GameObject* Keyed(u32 key) {

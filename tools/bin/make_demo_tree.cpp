@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
   }
   // The tree that the game is run on starts with the front end.
   tools::SetDemoFrontEnd(true);
+  // Its first room has the passages into the other worlds.
+  tools::SetDemoPassages(true);
   std::string error;
   if (!tools::WriteDemoTree(argv[1], &error)) {
     std::fprintf(stderr, "make_demo_tree: %s\n", error.c_str());

@@ -41,6 +41,25 @@ void Mesh::Cuboid(Vec c, Vec h) {
   for (float s : {1.0f, -1.0f}) Quad(c + z * (s * h.z), z * s, y, h.x, h.y);
 }
 
+coltool::Cob BoxCob(Vec lo, Vec hi) {
+  coltool::Cob cob;
+  cob.type = 5;
+  const float x0 = lo.x, x1 = hi.x, y0 = lo.y, y1 = hi.y, z0 = lo.z, z1 = hi.z;
+  cob.vertices = {{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1},
+                  {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}};
+  const u16 quads[5][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}};
+  const coltool::Vec normals[5] = {{0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  coltool::Element element;
+  for (int q = 0; q < 5; ++q) {
+    element.triangles.push_back({{quads[q][0], quads[q][2], quads[q][1]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    element.triangles.push_back({{quads[q][0], quads[q][3], quads[q][2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
+    cob.faceNormals.push_back(normals[q]);
+    cob.faceNormals.push_back(normals[q]);
+  }
+  cob.elements = {element};
+  return cob;
+}
+
 gaotool::Matrix Facing(Vec j, const float t[3]) {
   const Vec i = Unit(Cross(j, Vec{0, 0, 1}));
   const Vec k = Cross(i, j);

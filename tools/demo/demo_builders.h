@@ -12,6 +12,7 @@
 
 #include "ai/ai_layout.h"
 #include "ai/ai_writer.h"
+#include "col/col_writer.h"
 #include "demo/demo_mesh.h"
 #include "gao/gao_writer.h"
 #include "models/runtime/models.h"
@@ -84,6 +85,13 @@ struct Mesh {
 inline void MeshFiles(Files* files, u32 geometryKey, u32 blockKey, const Mesh& mesh) {
   DemoMeshFiles(files, geometryKey, blockKey, mesh);
 }
+
+// The collision of a closed box from corner lo to corner hi: its front
+// (+Y), top, back, left and right faces (not its bottom), two triangles
+// each, wound counter-clockwise seen from outside, as the collision tests a
+// point against the edges. Vertices 0-3 are the front face's, from its
+// bottom left (-X) round to its top left.
+coltool::Cob BoxCob(Vec lo, Vec hi);
 
 // A matrix whose second axis is j (the others completed about it, the
 // third as near the world's up as j allows) at position t.

@@ -12,6 +12,7 @@
 #include "demo/demo_camera.h"
 #include "demo/demo_checkpoint.h"
 #include "demo/demo_main_menu.h"
+#include "demo/demo_mech.h"
 #include "models/managers/game_state/game_state.h"
 #include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
@@ -299,6 +300,12 @@ bool g_fixedView = false;
 }  // namespace
 
 void SetDemoFixedView(bool on) { g_fixedView = on; }
+bool DemoFixedView() { return g_fixedView; }
+
+namespace {
+bool g_passages = false;
+}  // namespace
+void SetDemoPassages(bool on) { g_passages = on; }
 
 namespace {
 // Set by SetDemoHeroOffFloor.
@@ -572,23 +579,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoHeroFiles() {
   const float x0 = kDemoBlockCentreX - kDemoBlockHalfWidth, x1 = kDemoBlockCentreX + kDemoBlockHalfWidth;
   const float yf = kDemoBlockFaceY, yb = kDemoBlockFaceY - kDemoBlockDepth;
   const float zb = kDemoTarvekPosition[2], zt = kDemoBlockTopZ;
-  coltool::Cob cob;
-  cob.type = 5;
-  cob.vertices = {{x0, yf, zb}, {x1, yf, zb}, {x1, yf, zt}, {x0, yf, zt},
-                  {x0, yb, zb}, {x1, yb, zb}, {x1, yb, zt}, {x0, yb, zt}};
-  // Front (+y), top, back, left, right: two triangles each, wound
-  // counter-clockwise seen from outside (about the face's normal), as the
-  // floor's are: the collision tests a point against the edges that way.
-  const u16 quads[5][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}};
-  const coltool::Vec normals[5] = {{0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
-  coltool::Element element;
-  for (int q = 0; q < 5; ++q) {
-    element.triangles.push_back({{quads[q][0], quads[q][2], quads[q][1]}, {0xFFFF, 0xFFFF, 0xFFFF}});
-    element.triangles.push_back({{quads[q][0], quads[q][3], quads[q][2]}, {0xFFFF, 0xFFFF, 0xFFFF}});
-    cob.faceNormals.push_back(normals[q]);
-    cob.faceNormals.push_back(normals[q]);
-  }
-  cob.elements = {element};
+  coltool::Cob cob = BoxCob({x0, yb, zb}, {x1, yf, zt});
   coltool::LineEvent edge;
   edge.type = 1;
   edge.flags = 0x1;
@@ -737,6 +728,8 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   objects.push_back(kDemoInterface);
   for (auto& [key, bytes] : DemoInterfaceFiles()) b.AddFile(key, std::move(bytes));
   AddDemoMainMenu(b, kDemoMenuTextList, kDemoWorldList);
+  // The passages to the other worlds (their files are those worlds').
+  if (g_passages) objects.push_back(kDemoMechPassage);
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));

@@ -189,6 +189,11 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoViewFiles();
 // camera out, and view 0 follows the eye, which stands still (off until
 // set: view 0 follows the game's camera around the hero).
 void SetDemoFixedView(bool on);
+bool DemoFixedView();
+// The passages from the first room into the other demo worlds: the tree the
+// game runs on has them; the demo bigfiles made while they are off (until
+// set) leave them out, so that the hero's runs in the first room stay in it.
+void SetDemoPassages(bool on);
 // The gate's, the hero's and the far world's files.
 std::vector<std::pair<u32, std::vector<u8>>> DemoGateFiles();
 // The compiled hero (Tarvek) on the floor, facing along -Y like view 0's

@@ -97,6 +97,14 @@ const std::vector<DemoHeroAction>& DemoHeroActions() {
       {277, kLoop, {Still(60)}},
       {278, kLoop, {Still(60)}},
       {279, kLoop, {Still(60)}},
+      // Healing at a source: the start and each loop end with a draw of
+      // health (item flag 0x01); the end hands back to the movement (0x08).
+      {375, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {376, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemLocked)}},
+      {377, kDemoPlayOnce, {Still(20, kDemoModeGround, kDemoItemHealEnd)}},
+      // A trap's hit: the hurt plays out (locked, no input) and the hero
+      // stands again.
+      {385, kDemoPlayOnce, {Still(36, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},
       // Death by a hurt: the dying action plays out (locked, no input), the
       // fall to the ground follows, and the lying pose holds.
       {405, kDemoPlayOnce, {Still(48, kDemoModeGround, kDemoItemLocked | kDemoItemNoInput)}},

@@ -15,6 +15,7 @@ namespace tools {
 constexpr u8 kDemoItemLocked = 0x01;  // the action plays out before the behaviour moves on
 constexpr u8 kDemoItemNoInput = 0x02;  // the behaviour takes no input while it plays
 constexpr u8 kDemoItemNoTurn = 0x04;  // the behaviour leaves the facing to the animation
+constexpr u8 kDemoItemHealEnd = 0x08;  // the healing's end: back to the movement
 // Layer modes: on the ground the root's motion is the hero's speed; in the
 // air the dynamics move the hero under gravity; hanging, the item turns the
 // gravity force off (mode bit 4, dynamics flag 0x40000).
@@ -26,11 +27,11 @@ constexpr u8 kDemoPlayOnce = 255;
 
 // The actions of the kit (sorted).
 constexpr u16 kDemoTarvekActions[] = {
-    0,   1,   2,   3,   4,   5,   6,   7,   8,   11,  14,  17,  18,  23,  42,  48,  59,  60,  61,  69,  70,
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 14, 17, 18, 23, 42, 48, 59, 60, 61, 69, 70,
     121, 123, 124, 125, 126, 127, 128, 129, 130, 134, 135, 136, 137, 138, 139, 140, 141, 146, 150, 215, 216,
-    277, 278, 279, 402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 418, 419,
-    450, 451, 452, 453, 454, 455, 460, 466, 469, 474, 506, 507, 512, 516, 520, 569, 570, 571, 572, 573, 574,
-    575, 576, 598, 599, 600, 601, 602, 603};
+    277, 278, 279, 375, 376, 377, 385, 402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415,
+    416, 417, 418, 419, 450, 451, 452, 453, 454, 455, 460, 466, 469, 474, 506, 507, 512, 516, 520, 569, 570,
+    571, 572, 573, 574, 575, 576, 598, 599, 600, 601, 602, 603};
 
 // The root's motion in an animation of the kit.
 enum class DemoRoot : u8 {

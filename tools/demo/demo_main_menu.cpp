@@ -9,6 +9,7 @@
 #include "demo/demo_interface.h"
 #include "demo/demo_builders.h"
 #include "demo/demo_fight.h"
+#include "demo/demo_mech.h"
 #include "gao/gao_writer.h"
 #include "models/managers/game_state/game_state.h"
 #include "models/managers/main_menu/main_menu.h"
@@ -62,6 +63,7 @@ struct MapRow {
 };
 constexpr MapRow kMapRows[] = {
     {kDemoFightMapIndex, kDemoFightList, kDemoFightMapEntry},
+    {kDemoMechMapNumber, kDemoMechList, -1},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "demo/demo_tree.h"
 #include "demo/demo_global.h"
 #include "demo/demo_fight.h"
+#include "demo/demo_mech.h"
 #include "models/managers/game_state/game_state.h"
 #include "demo/demo_sound.h"
 
@@ -95,6 +96,8 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // binarized stream then keeps no nodes. The first world has no stream.
 
   AddDemoFirstRoom(b, frontEnd && loadList, extra);
+  // The mechanisms world, reached from the map list and the first room.
+  AddDemoMech(b);
   return b.Build();
 }
 
