@@ -14,6 +14,7 @@
 #include "models/managers/game_state/game_state.h"
 #include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
+#include "demo/demo_story.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_sound_set.h"
 #include "datapack/datapack_writer.h"
@@ -727,6 +728,8 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));
+  // The story world, and the passage into it.
+  AddDemoStory(b, &objects, !g_fixedView);
   if (extra) {
     objects.insert(objects.end(), extra->objects.begin(), extra->objects.end());
     for (const auto& [key, bytes] : extra->files) b.AddFile(key, bytes);

@@ -8,6 +8,7 @@
 #include "demo/demo_global.h"
 #include "demo/demo_interface.h"
 #include "demo/demo_builders.h"
+#include "demo/demo_story.h"
 #include "gao/gao_writer.h"
 #include "models/managers/main_menu/main_menu.h"
 #include "world/world_writer.h"
@@ -36,7 +37,18 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoMainMenuFiles() {
   for (const char* page : {"i_MainPage", "i_LoadPage", "i_VideoPage", "i_TitlePage", "i_BonusPage", "i_ExtrasPage",
                            "i_VideoListPage", "i_MapPage", "i_LoadItem"})
     initial[page] = {none};
-  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), aitool::ModelLayout(MAINMENU_gst_Model, initial),
+  std::vector<aitool::LayoutVar> layout = aitool::ModelLayout(MAINMENU_gst_Model, initial);
+  // The demo's own worlds in the map list: their number, world list and
+  // entry.
+  const i32 maps[][3] = {
+      {kDemoStoryMapNumber, static_cast<i32>(kDemoStoryList), kDemoStoryEntry},
+  };
+  for (const auto& map : maps)
+    for (aitool::LayoutVar& v : layout) {
+      if (v.position == mainmenu::kWorldLists + 4 * static_cast<u32>(map[0])) v.words = {static_cast<u32>(map[1])};
+      if (v.position == mainmenu::kCheckpoints + 4 * static_cast<u32>(map[0])) v.words = {static_cast<u32>(map[2])};
+    }
+  DemoAddModel(&files, DemoRowKeys(MOD_gst_MainMenuLinkTable), layout,
                {{2, MAINMENU_C_Pages}}, kDemoMainMenuModel, kDemoMainMenuVars, kDemoMainMenuInstance,
                {{MAINMENU_C_Init, MAINMENU_C_LoadPages}});
   gaotool::Gao o;
