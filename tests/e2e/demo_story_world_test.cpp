@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "demo/demo_main_menu.h"
 #include "demo/demo_story.h"
-#include "demo_interface_run.h"
+#include "demo_story_run.h"
 #include "frontend/menu/pc_menu_manager.h"
 #include "frontend/profile/profile.h"
 #include "models/managers/main_menu/main_menu.h"
@@ -23,73 +23,37 @@ namespace demo_story_world_test {
 
 namespace {
 
-// The game-state word holding the world list in play.
-constexpr u32 kCurrentMap = 296;
-
-class DemoStoryWorld : public demotest::DemoInterfaceRun {
+class DemoStoryWorld : public demotest::DemoStoryRun {
  protected:
   void SetUp() override {
-    DemoInterfaceRun::SetUp();
+    DemoStoryRun::SetUp();
     cwd_ = plat::GetCurrentDir();
     ASSERT_TRUE(plat::SetCurrentDir(dir_.path()));
     APP_gsz_CurrentDirectory[0] = 0;
     PCHD_BuildProfileList();
     ASSERT_EQ(PCHD_EnsureProfile(u"Demo"), 0);
     ASSERT_TRUE(PCHD_SetCurrentProfile(u"Demo"));
-    // The world changes run the start reflexes as under the main loop.
-    ENG_gb_LoopRunning = 1;
   }
   void TearDown() override {
-    ENG_gb_LoopRunning = 0;
     PCHD_SetCurrentProfile(nullptr);
     plat::SetCurrentDir(cwd_);
-    DemoInterfaceRun::TearDown();
+    DemoStoryRun::TearDown();
   }
 
-  static u8* GameState() {
-    AI_tdst_Instance* universe = AIC_GetObjectInstance(MOD_ResolveObject(tools::kDemoGameState));
-    return universe && universe == AI_gpst_UniverseInstance ? universe->pc_VarsBuffer.get() : nullptr;
-  }
-  static i32 State(u32 at) { return MOD_GetInt(GameState(), at); }
-  static bool InContainer(OBJ_tdst_GameObject* o) {
-    WOR_tdst_World* w = WOR_gpst_ContainerWorld;
-    return o && w && w->st_AllObjects.pul_Base && TAB_KeyTable_Find(&w->st_AllObjects, plat::PtrToWord(o));
-  }
-  static float Flat(const MATH_tdst_Vector& a, const float* b) {
-    return std::hypot(a.x - b[0], a.y - b[1]);
-  }
-  static void Send(OBJ_tdst_GameObject* to, i32 type, i32 value) {
-    AI_tdst_Message m = MOD_NewMessage();
-    m.i_Id = 50;
-    m.i_Type = type;
-    m.i_Value = value;
-    AI_EvalFunc_MSGSend_C(to, &m);
-  }
-
-  // Frames until the story list is the one in play and the hero stands in
-  // its world, on the start spot.
-  void UntilInTheStoryWorld() {
-    ASSERT_TRUE(FramesUntil(900, [&] {
-      hero_ = Keyed(tools::kDemoTarvek);
-      return static_cast<u32>(State(kCurrentMap)) == tools::kDemoStoryList && InContainer(hero_) &&
-             WOR_WorldOfKey(tools::kDemoStoryWorld) != nullptr && Flat(Position(hero_), tools::kDemoStoryStartAt) < 0.05f;
-    }));
-    EXPECT_EQ(WOR_WorldOfKey(tools::kDemoWorld), nullptr);
-    EXPECT_EQ(hero_->pst_World.get(), WOR_WorldOfKey(tools::kDemoStoryWorld));
-    EXPECT_EQ(State(0), tools::kDemoStoryEntry);
-  }
-
-  // The stick held forward for a second and a half after the hold on the
-  // hero after a restart: he walks over the floor and stays on it.
+  // The stick held for a second and a half after the hold on the hero
+  // after a restart, toward the far side of the floor as the camera sees
+  // it: he walks over the floor and stays on it.
   void WalksOnTheFloor() {
     Frames(90);
     const MATH_tdst_Vector before = Position(hero_);
-    Forward(1.0f);
-    Frames(90);
-    Forward(0.0f);
+    for (int i = 0; i < 90; ++i) {
+      Steer(0.0f, 1.0f, 1.0f);
+      Frames(1);
+    }
+    Stick(0.0f, 0.0f);
     Frames(10);
     const MATH_tdst_Vector after = Position(hero_);
-    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 1.0f);
+    EXPECT_GT(after.y - before.y, 1.0f);
     EXPECT_NEAR(after.z, tools::kDemoFloorPosition[2], 0.05f);
   }
 
@@ -110,6 +74,7 @@ TEST_F(DemoStoryWorld, ThePassageInTheFirstRoomLeadsIntoTheStoryWorld) {
   ASSERT_TRUE(FramesUntil(240, [] { return State(272) == static_cast<i32>(tools::kDemoStoryList); }));
   Forward(0.0f);
   ASSERT_NO_FATAL_FAILURE(UntilInTheStoryWorld());
+  EXPECT_EQ(State(0), tools::kDemoStoryEntry);
   WalksOnTheFloor();
 }
 
@@ -138,6 +103,7 @@ TEST_F(DemoStoryWorld, TheMainMenusMapListLoadsTheStoryWorld) {
   EXPECT_EQ(MOD_GetInt(menuVars, mainmenu::kCheckpoints + 4 * tools::kDemoStoryMapNumber), tools::kDemoStoryEntry);
   Send(main, 1001, tools::kDemoStoryMapNumber);
   ASSERT_NO_FATAL_FAILURE(UntilInTheStoryWorld());
+  EXPECT_EQ(State(0), tools::kDemoStoryEntry);
   EXPECT_FALSE(InContainer(Keyed(tools::kDemoMainMenu)));
   WalksOnTheFloor();
 }

@@ -1,6 +1,8 @@
 #include "demo/demo_story.h"
 
 #include <iterator>
+#include <map>
+#include <string>
 
 #include "ai/ai_layout.h"
 #include "demo/demo_builders.h"
@@ -13,6 +15,8 @@
 #include "demo/demo_sector.h"
 #include "demo/demo_sound_set.h"
 #include "gao/gao_writer.h"
+#include "models/level/dialogue_sequencer_14/dialogue_sequencer_14.h"
+#include "models/level/voice_bank_loader/voice_bank_loader.h"
 #include "models/managers/game_state/game_state.h"
 #include "models/managers/sector/sector.h"
 #include "world/world_writer.h"
@@ -23,12 +27,12 @@ namespace {
 
 constexpr u32 kNone = 0xFFFFFFFFu;
 
-// A spot facing -Y (the hero's and the view's sight at the start).
+// A spot facing +Y, the way the story goes.
 void AddSpot(DemoFileList* files, u32 key, const char* name, const float* at) {
   gaotool::Gao o;
   o.identity = 0x1000;
   o.name = name;
-  const float sight[3] = {0.0f, -1.0f, 0.0f};
+  const float sight[3] = {0.0f, 1.0f, 0.0f};
   o.matrix = DemoSighted(sight, at);
   files->push_back({key, gaotool::WriteGao(o)});
 }
@@ -49,6 +53,87 @@ void AddPassage(DemoFileList* files) {
                kDemoStoryPassageInstance, {{GAMESTATE_C_KeyZoneInit, GAMESTATE_C_KeyZoneInit}});
   DemoZoneObject(files, kDemoStoryPassage, "StoryPassage", kDemoStoryPassageInstance, kDemoStoryPassageAt,
                  kDemoStoryPassageHalf);
+}
+
+// A level object running an instance of a compiled model.
+void AddModelObject(DemoFileList* files, u32 key, const char* name, u32 instance, const float* at = nullptr) {
+  gaotool::Gao o;
+  o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
+  o.name = name;
+  o.aiKey = instance;
+  if (at) o.matrix = gaotool::Matrix::Translation(at[0], at[1], at[2]);
+  files->push_back({key, gaotool::WriteGao(o)});
+}
+
+// The dialogue: the sequencer (its message box opened at the first start,
+// its start-up at the second, its message handler on track 0), its two
+// channels' sector zones, and the voice-bank loaders of its lines (one
+// model; the second loader's instance gives its own variables).
+void AddDialogue(DemoFileList* files, std::vector<u32>* objects) {
+  const MOD_tdst_LinkTable& rows = MOD_gst_DialogueSequencer14LinkTable;
+  DemoAddModel(files, DemoRowKeys(rows),
+               aitool::ModelLayout(DLGSEQ14_gst_Model, {{"ul_OwnerKey", {static_cast<u32>(kDemoStoryDialogueOwner)}}}),
+               {{0, rows.pst_Rows[0].ul_Key}}, kDemoStoryDialogueModel, kDemoStoryDialogueVars,
+               kDemoStoryDialogueInstance, {{rows.pst_Rows[3].ul_Key, rows.pst_Rows[2].ul_Key}});
+  AddModelObject(files, kDemoStoryDialogue, "StoryDialogue", kDemoStoryDialogueInstance);
+  objects->push_back(kDemoStoryDialogue);
+
+  for (int i = 0; i < 2; ++i) {
+    DemoSectorZoneInstance(files,
+                           {{"i_Mode", {SECTOR_C_ModeKinds}},
+                            {"i_SectorId", {static_cast<u32>(kDemoStoryChannelBase + i)}},
+                            {"b_Active", {1}},
+                            {"b_LeaveActions", {0}},
+                            {"i_IgnoreMask", {2}},
+                            {"ul_OwnerKey", {kNone}}},
+                           kDemoStoryChannelVars[i], kDemoStoryChannelInstances[i]);
+    DemoZoneObject(files, kDemoStoryChannels[i], i == 0 ? "StoryChannel0" : "StoryChannel1",
+                   kDemoStoryChannelInstances[i], kDemoStoryChannelAt[i], kDemoStoryChannelHalf);
+    objects->push_back(kDemoStoryChannels[i]);
+  }
+
+  for (size_t i = 0; i < std::size(kDemoStoryBanks); ++i) {
+    const DemoStoryBank& bank = kDemoStoryBanks[i];
+    std::vector<u32> lines;
+    for (u32 line : bank.lines)
+      if (line) lines.push_back(line);
+    const std::map<std::string, std::vector<u32>> own = {{"i_BankNumber", {static_cast<u32>(bank.number)}},
+                                                         {"a_Lines", lines}};
+    if (i == 0) {
+      DemoAddModel(files, {VOICEBANKLOADER_C_RegisterKey, VOICEBANKLOADER_C_RemoveKey},
+                   aitool::ModelLayout(VOICEBANKLOADER_gst_Model, own), {}, kDemoStoryBankModel,
+                   kDemoStoryBankVars[i], kDemoStoryBankInstances[i],
+                   {{VOICEBANKLOADER_C_RegisterKey, 0}});
+    } else {
+      files->push_back({kDemoStoryBankVars[i],
+                        aitool::VarsFile(DemoVars(aitool::ModelLayout(VOICEBANKLOADER_gst_Model, own)))});
+      files->push_back({kDemoStoryBankInstances[i], aitool::InstanceFile(kDemoStoryBankModel, kDemoStoryBankVars[i])});
+    }
+    AddModelObject(files, kDemoStoryBankObjects[i], "StoryVoiceBank", kDemoStoryBankInstances[i]);
+    objects->push_back(kDemoStoryBankObjects[i]);
+  }
+}
+
+// The checkpoint across the floor between the channels: a checkpoint zone,
+// on, that stores the game as the hero walks in; a restart at it puts him
+// on its spot.
+void AddCheckpoint(DemoFileList* files, std::vector<u32>* objects) {
+  AddSpot(files, kDemoStoryCheckpointSpot, "StoryCheckpointSpot", kDemoStoryCheckpointSpotAt);
+  DemoSectorZoneInstance(files,
+                         {{"i_Mode", {SECTOR_C_ModeCheckpoint}},
+                          {"b_Active", {1}},
+                          {"i_SectorId", {kNone}},
+                          {"b_LeaveActions", {0}},
+                          {"i_IgnoreMask", {2}},
+                          {"i_CheckpointId", {static_cast<u32>(kDemoStoryCheckpointId)}},
+                          {"ul_WorldListKey", {kDemoStoryList}},
+                          {"ul_WorldKey", {kNone}},
+                          {"o_RespawnSpot", {kDemoStoryCheckpointSpot}},
+                          {"o_CompanionSpot", {kDemoStoryCompanionSpot}}},
+                         kDemoStoryCheckpointVars, kDemoStoryCheckpointInstance);
+  DemoZoneObject(files, kDemoStoryCheckpoint, "StoryCheckpoint", kDemoStoryCheckpointInstance, kDemoStoryCheckpointAt,
+                 kDemoStoryCheckpointHalf);
+  objects->insert(objects->end(), {kDemoStoryCheckpointSpot, kDemoStoryCheckpoint});
 }
 
 }  // namespace
@@ -85,6 +170,8 @@ void AddDemoStory(bigtool::BigFileBuilder& b, std::vector<u32>* firstRoom, bool 
   objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
   objects.insert(objects.end(), std::begin(kDemoCompanionObjects), std::end(kDemoCompanionObjects));
   objects.insert(objects.end(), {kDemoStoryStartSpot, kDemoStoryCompanionSpot, kDemoStoryStartZone});
+  AddDialogue(&files, &objects);
+  AddCheckpoint(&files, &objects);
   objects.insert(objects.end(), {kDemoInterface, kDemoHud});
 
   b.AddFile(kDemoStoryList, worldtool::WorldList({worldtool::World(kDemoStoryWorld)}));

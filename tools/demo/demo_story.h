@@ -26,14 +26,15 @@ constexpr i32 kDemoStoryEntry = 73;
 // The story world's number in the main menu's map list.
 constexpr i32 kDemoStoryMapNumber = 4;
 
-// The start: the spot the hero is put on (facing -Y, as in the first room)
+// The start: the spot the hero is put on (facing +Y: the game's camera
+// looks along +Y at him from behind)
 // and the checkpoint zone that puts him there.
 constexpr u32 kDemoStoryStartSpot = 0x73000010u;
 constexpr u32 kDemoStoryStartZone = 0x73000011u;
 constexpr u32 kDemoStoryStartZoneVars = 0x73000012u, kDemoStoryStartZoneInstance = 0x73000013u;
 constexpr u32 kDemoStoryCompanionSpot = 0x73000014u;
-constexpr float kDemoStoryStartAt[3] = {0.0f, -6.0f, -2.0f};
-constexpr float kDemoStoryCompanionAt[3] = {1.2f, -5.5f, -2.0f};
+constexpr float kDemoStoryStartAt[3] = {0.0f, -10.5f, -2.0f};
+constexpr float kDemoStoryCompanionAt[3] = {1.2f, -10.9f, -2.0f};
 
 // The passage in the first room: a map-change zone, on from the start,
 // whose box the hero walks into in the far right corner of the floor.
@@ -42,6 +43,45 @@ constexpr u32 kDemoStoryPassageInstance = 0x73000021u, kDemoStoryPassageModel = 
               kDemoStoryPassageVars = 0x73000023u;
 constexpr float kDemoStoryPassageAt[3] = {5.0f, -12.0f, -1.0f};
 constexpr float kDemoStoryPassageHalf[3] = {0.7f, 0.7f, 1.5f};
+
+// The dialogue: a sequencer of the hero's lines over two sector channels
+// lying across the floor ahead of his start (he walks into channel 0 first,
+// then through the checkpoint, then into channel 1). Its lines' banks are
+// registered by voice-bank loaders; each line is a sound event of the
+// story's bank set.
+constexpr u32 kDemoStoryDialogue = 0x73000030u;
+constexpr u32 kDemoStoryDialogueInstance = 0x73000031u, kDemoStoryDialogueModel = 0x73000032u,
+              kDemoStoryDialogueVars = 0x73000033u;
+constexpr i32 kDemoStoryDialogueOwner = 0x73000034;  // the factory key of its stored state
+constexpr i32 kDemoStoryChannelBase = 1400;
+constexpr u32 kDemoStoryChannels[2] = {0x73000035u, 0x73000036u};
+constexpr u32 kDemoStoryChannelVars[2] = {0x73000037u, 0x73000038u};
+constexpr u32 kDemoStoryChannelInstances[2] = {0x73000039u, 0x7300003Au};
+constexpr float kDemoStoryChannelAt[2][3] = {{0.0f, -8.3f, -1.0f}, {0.0f, -3.2f, -1.0f}};
+constexpr float kDemoStoryChannelHalf[3] = {3.0f, 0.6f, 2.5f};
+// The voice banks and their lines (sound events: editor ids).
+struct DemoStoryBank {
+  i32 number;
+  u32 lines[2];
+};
+constexpr DemoStoryBank kDemoStoryBanks[] = {{140102, {0x00073101u, 0x00073102u}}, {450101, {0x00073103u, 0u}}};
+constexpr u32 kDemoStoryBankObjects[2] = {0x73000040u, 0x73000041u};
+constexpr u32 kDemoStoryBankInstances[2] = {0x73000042u, 0x73000043u};
+constexpr u32 kDemoStoryBankVars[2] = {0x73000044u, 0x73000045u};
+constexpr u32 kDemoStoryBankModel = 0x73000046u;
+// Every line's sound event, for the sound project's story bank set.
+constexpr u32 kDemoStoryVoiceEvents[] = {0x00073101u, 0x00073102u, 0x00073103u};
+
+// The checkpoint between the two channels: a checkpoint zone across the
+// floor that stores the game as the hero walks through, and the spot a
+// restart at it puts him on.
+constexpr i32 kDemoStoryCheckpointId = 74;
+constexpr u32 kDemoStoryCheckpoint = 0x73000050u;
+constexpr u32 kDemoStoryCheckpointVars = 0x73000051u, kDemoStoryCheckpointInstance = 0x73000052u;
+constexpr u32 kDemoStoryCheckpointSpot = 0x73000053u;
+constexpr float kDemoStoryCheckpointAt[3] = {0.0f, -6.2f, -1.0f};
+constexpr float kDemoStoryCheckpointHalf[3] = {3.0f, 0.15f, 2.5f};
+constexpr float kDemoStoryCheckpointSpotAt[3] = {0.0f, -5.6f, -2.0f};
 
 // The story world's list, world and objects' files into the bigfile, the
 // passage onto the first room's objects (the other shared objects' files are
