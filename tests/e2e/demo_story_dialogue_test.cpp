@@ -8,6 +8,8 @@
 // speaks again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "demo_story_run.h"
@@ -20,16 +22,27 @@ namespace demo_story_dialogue_test {
 
 namespace {
 
+// The voice manager's state of a line that plays.
+constexpr i32 kPlaying = 1;
+// A wait for the next line: the line before it played out on the device
+// (a second of tone), then its delay; frames enough for minutes.
+constexpr i32 kLineWait = 100000;
+
 class DemoStoryDialogue : public demotest::DemoStoryRun {
  protected:
   // Frames of the main loop with the sound upkeep that follows the game
-  // step in it: the voice queue moves on, the sounds are synchronised.
+  // step in it: the voice queue moves on, the sounds are synchronised. The
+  // sound device plays on its own clock, not the frames': while a line
+  // plays, each frame also gives the device a moment.
   void Play(i32 n) {
+    CVoiceManager* voices = CVoiceManager::GetInstance();
     for (i32 i = 0; i < n; ++i) {
       Frames(1);
-      CVoiceManager::GetInstance()->Update();
+      voices->Update();
       SND_fn_vSynchroSound();
-      for (i32 id : sound_->NewPlays()) played_.push_back(Event(id));
+      const std::vector<i32> fresh = sound_->NewPlays();
+      for (i32 id : fresh) played_.push_back(Event(id));
+      if (voices->GetLineState() == kPlaying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   template <class F>
@@ -81,9 +94,6 @@ class DemoStoryDialogue : public demotest::DemoStoryRun {
   std::vector<u32> played_;
 };
 
-// The lines play on the sound device's own clock: a wait for the next one
-// is bounded by frames enough for minutes.
-constexpr i32 kLineWait = 200000;
 
 constexpr u32 kFirst = tools::kDemoStoryBanks[0].lines[0], kSecond = tools::kDemoStoryBanks[0].lines[1],
               kThird = tools::kDemoStoryBanks[1].lines[0];

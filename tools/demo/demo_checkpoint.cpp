@@ -32,14 +32,19 @@ void DemoZoneObject(DemoFileList* files, u32 key, const char* name, u32 instance
   files->push_back({key, gaotool::WriteGao(o)});
 }
 
-void DemoSectorZoneInstance(DemoFileList* files, const std::map<std::string, std::vector<u32>>& own, u32 varsKey,
-                            u32 instanceKey) {
+void DemoOwnVarsInstance(DemoFileList* files, const MOD_tdst_Model& model, u32 modelKey,
+                         const std::map<std::string, std::vector<u32>>& own, u32 varsKey, u32 instanceKey) {
   std::vector<aitool::LayoutVar> layout;
   std::set<std::string> taken;
-  for (aitool::LayoutVar& v : aitool::ModelLayout(SECTOR_gst_Model, own))
+  for (aitool::LayoutVar& v : aitool::ModelLayout(model, own))
     if (own.count(v.name) && taken.insert(v.name).second) layout.push_back(v);
   files->push_back({varsKey, aitool::VarsFile(DemoVars(layout))});
-  files->push_back({instanceKey, aitool::InstanceFile(SECTOR_C_ModelKey, varsKey)});
+  files->push_back({instanceKey, aitool::InstanceFile(modelKey, varsKey)});
+}
+
+void DemoSectorZoneInstance(DemoFileList* files, const std::map<std::string, std::vector<u32>>& own, u32 varsKey,
+                            u32 instanceKey) {
+  DemoOwnVarsInstance(files, SECTOR_gst_Model, SECTOR_C_ModelKey, own, varsKey, instanceKey);
 }
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) {

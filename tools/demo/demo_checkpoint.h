@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bigfile/big_writer.h"
+#include "models/runtime/models.h"
 #include "platform/types.h"
 
 namespace tools {
@@ -45,8 +46,11 @@ constexpr float kDemoCheckpointZoneHalf[3] = {1.0f, 0.15f, 2.5f};
 // given, at the position and with the half extents given (or none).
 void DemoZoneObject(std::vector<std::pair<u32, std::vector<u8>>>* files, u32 key, const char* name, u32 instance,
                     const float* at, const float* half);
-// An instance of the demo's sector zone model whose own variables give the
+// An instance of a model loaded under modelKey whose own variables give the
 // named values (the others are the model's).
+void DemoOwnVarsInstance(std::vector<std::pair<u32, std::vector<u8>>>* files, const MOD_tdst_Model& model, u32 modelKey,
+                         const std::map<std::string, std::vector<u32>>& own, u32 varsKey, u32 instanceKey);
+// The same of the demo's sector zone model.
 void DemoSectorZoneInstance(std::vector<std::pair<u32, std::vector<u8>>>* files,
                             const std::map<std::string, std::vector<u32>>& own, u32 varsKey, u32 instanceKey);
 

@@ -15,6 +15,7 @@
 #include "demo/demo_sector.h"
 #include "demo/demo_sound_set.h"
 #include "gao/gao_writer.h"
+#include "models/camera/camera_zone/camera_zone.h"
 #include "models/level/dialogue_sequencer_14/dialogue_sequencer_14.h"
 #include "models/level/voice_bank_loader/voice_bank_loader.h"
 #include "models/managers/game_state/game_state.h"
@@ -136,6 +137,54 @@ void AddCheckpoint(DemoFileList* files, std::vector<u32>* objects) {
   objects->insert(objects->end(), {kDemoStoryCheckpointSpot, kDemoStoryCheckpoint});
 }
 
+u32 F(float f) { return aitool::FloatWord(f); }
+std::vector<u32> Vec(const float* v) { return {F(v[0]), F(v[1]), F(v[2])}; }
+
+// The camera zones: instances of the camera zone model (its files are the
+// game camera's) with their own kind, priority, offsets and follow speeds;
+// each holds the hero by the bounding volumes, registers with the manager
+// and blends into the others.
+void AddCameraZones(DemoFileList* files, std::vector<u32>* objects) {
+  const float look[3] = {0.0f, 0.0f, 1.2f}, speeds[3] = {6.0f, 6.0f, 4.0f};
+  std::map<std::string, std::vector<u32>> common = {
+      {"mi_DetectionKind", {0}},
+      {"mi_Registered", {1}},
+      {"mi_LookAtActor", {1}},
+      {"mv_LookAtOffset", Vec(look)},
+      {"mv_RestFollowSpeeds", Vec(speeds)},
+      {"mv_MotionFollowSpeeds", Vec(speeds)},
+      {"mf_RestFollowRate", {F(kDemoStoryFollowRate)}},
+      {"mf_MotionFollowRate", {F(kDemoStoryFollowRate)}},
+      {"mf_FieldOfView", {F(kDemoCameraFov)}},
+      {"mf_FieldOfViewSpeed", {F(0.5f)}},
+      {"mf_BlendAcceleration", {F(5.0f)}},
+      {"mf_BlendTime", {F(1.0f)}},
+      {"mf_OrbitSpeed", {F(90.0f)}},
+      {"mf_SpeedFactor", {F(1.0f)}},
+      {"mi_DefaultRelation", {static_cast<u32>(CAM_C_RelationBlend)}}};
+
+  auto standard = common;
+  standard["mi_ZoneType"] = {static_cast<u32>(CAM_C_ZoneStandard)};
+  standard["mi_Priority"] = {static_cast<u32>(kDemoStoryStandardPriority)};
+  standard["mv_CameraOffset"] = Vec(kDemoStoryStandardOffset);
+  DemoOwnVarsInstance(files, CAM_gst_ZoneModel, CAM_C_ZoneModelKey, standard, kDemoStoryStandardZoneVars,
+                      kDemoStoryStandardZoneInstance);
+  DemoZoneObject(files, kDemoStoryStandardZone, "StoryStandardZone", kDemoStoryStandardZoneInstance,
+                 kDemoStoryStandardZoneAt, kDemoStoryCameraZoneHalf);
+
+  AddSpot(files, kDemoStoryReferencePoint, "StoryReferencePoint", kDemoStoryReferencePointAt);
+  auto reference = common;
+  reference["mi_ZoneType"] = {static_cast<u32>(CAM_C_ZoneReference)};
+  reference["mi_Priority"] = {static_cast<u32>(kDemoStoryReferencePriority)};
+  reference["mv_CameraOffset"] = Vec(kDemoStoryReferenceOffset);
+  reference["mo_Waypoint"] = {kDemoStoryReferencePoint};
+  DemoOwnVarsInstance(files, CAM_gst_ZoneModel, CAM_C_ZoneModelKey, reference, kDemoStoryReferenceZoneVars,
+                      kDemoStoryReferenceZoneInstance);
+  DemoZoneObject(files, kDemoStoryReferenceZone, "StoryReferenceZone", kDemoStoryReferenceZoneInstance,
+                 kDemoStoryReferenceZoneAt, kDemoStoryCameraZoneHalf);
+  objects->insert(objects->end(), {kDemoStoryReferencePoint, kDemoStoryStandardZone, kDemoStoryReferenceZone});
+}
+
 }  // namespace
 
 void AddDemoStory(bigtool::BigFileBuilder& b, std::vector<u32>* firstRoom, bool cameraThere) {
@@ -167,9 +216,11 @@ void AddDemoStory(bigtool::BigFileBuilder& b, std::vector<u32>* firstRoom, bool 
   // others by its priority; the camera after the hero, the manager after
   // the camera), then the story's own.
   std::vector<u32> objects = {kDemoGlobal, kDemoSectorManager, kDemoFloor, kDemoWalls, kDemoSoundSet, kDemoTarvek};
-  objects.insert(objects.end(), std::begin(kDemoCameraObjects), std::end(kDemoCameraObjects));
+  // The game's camera and its manager (the zones are the story's own).
+  objects.insert(objects.end(), {kDemoMainCamera, kDemoCameraManager});
   objects.insert(objects.end(), std::begin(kDemoCompanionObjects), std::end(kDemoCompanionObjects));
   objects.insert(objects.end(), {kDemoStoryStartSpot, kDemoStoryCompanionSpot, kDemoStoryStartZone});
+  AddCameraZones(&files, &objects);
   AddDialogue(&files, &objects);
   AddCheckpoint(&files, &objects);
   objects.insert(objects.end(), {kDemoInterface, kDemoHud});

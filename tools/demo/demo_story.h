@@ -83,6 +83,26 @@ constexpr float kDemoStoryCheckpointAt[3] = {0.0f, -6.2f, -1.0f};
 constexpr float kDemoStoryCheckpointHalf[3] = {3.0f, 0.15f, 2.5f};
 constexpr float kDemoStoryCheckpointSpotAt[3] = {0.0f, -5.6f, -2.0f};
 
+// The camera zones: a standard zone over the south part of the floor (the
+// camera at a fixed offset behind the hero) and, over the north part, a
+// reference zone of higher priority whose waypoint stands north of the
+// room (the camera on the line from the waypoint through the hero, a little
+// beyond him). They overlap across the middle of the floor.
+constexpr u32 kDemoStoryStandardZone = 0x73000060u;
+constexpr u32 kDemoStoryStandardZoneVars = 0x73000061u, kDemoStoryStandardZoneInstance = 0x73000062u;
+constexpr u32 kDemoStoryReferenceZone = 0x73000063u;
+constexpr u32 kDemoStoryReferenceZoneVars = 0x73000064u, kDemoStoryReferenceZoneInstance = 0x73000065u;
+constexpr u32 kDemoStoryReferencePoint = 0x73000066u;
+constexpr float kDemoStoryStandardZoneAt[3] = {0.0f, -10.0f, -1.0f};
+constexpr float kDemoStoryReferenceZoneAt[3] = {0.0f, -4.0f, -1.0f};
+constexpr float kDemoStoryCameraZoneHalf[3] = {6.0f, 3.2f, 4.0f};
+constexpr float kDemoStoryReferencePointAt[3] = {0.0f, 2.0f, -2.0f};
+constexpr float kDemoStoryStandardOffset[3] = {0.0f, -4.5f, 2.5f};
+constexpr float kDemoStoryReferenceOffset[3] = {0.0f, 0.0f, 2.0f};
+constexpr i32 kDemoStoryStandardPriority = 2, kDemoStoryReferencePriority = 3;
+// The reference zone's follow rate (its follower's acceleration per second).
+constexpr float kDemoStoryFollowRate = 0.5f;
+
 // The story world's list, world and objects' files into the bigfile, the
 // passage onto the first room's objects (the other shared objects' files are
 // the first room's; the game's camera's too when cameraThere says so).
