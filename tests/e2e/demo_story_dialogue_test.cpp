@@ -1,5 +1,6 @@
 // The story world's dialogue, run in-process with the game's sound on
-// (OpenAL Soft's null output): the hero, walked by the pad, enters the
+// (OpenAL Soft's null output, configured before any test of the program
+// opens a device): the hero, walked by the pad, enters the
 // first channel's sector and says its two lines in order, each heard as its
 // sound event; walks through the checkpoint, which stores the scene, and
 // into the second channel, whose line follows. Restarted at the
@@ -8,8 +9,6 @@
 // speaks again.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "demo_story_run.h"
@@ -17,32 +16,33 @@
 #include "sound/snd/snd_play.h"
 #include "sound/sndi/sndi.h"
 #include "support/game_sound.h"
+#include "support/openal_config.h"
 
 namespace demo_story_dialogue_test {
 
 namespace {
 
-// The voice manager's state of a line that plays.
-constexpr i32 kPlaying = 1;
-// A wait for the next line: the line before it played out on the device
-// (a second of tone), then its delay; frames enough for minutes.
-constexpr i32 kLineWait = 100000;
+// A wait for the next line: its delay, and a little more.
+constexpr i32 kLineWait = 600;
 
 class DemoStoryDialogue : public demotest::DemoStoryRun {
  protected:
   // Frames of the main loop with the sound upkeep that follows the game
   // step in it: the voice queue moves on, the sounds are synchronised. The
-  // sound device plays on its own clock, not the frames': while a line
-  // plays, each frame also gives the device a moment.
+  // sound device plays on its own clock, not the frames': a line heard is
+  // stopped at once (no fade), so that the queue goes on as when it has
+  // played out.
   void Play(i32 n) {
-    CVoiceManager* voices = CVoiceManager::GetInstance();
     for (i32 i = 0; i < n; ++i) {
       Frames(1);
-      voices->Update();
+      CVoiceManager::GetInstance()->Update();
       SND_fn_vSynchroSound();
-      const std::vector<i32> fresh = sound_->NewPlays();
-      for (i32 id : fresh) played_.push_back(Event(id));
-      if (voices->GetLineState() == kPlaying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      for (i32 id : sound_->NewPlays()) {
+        const u32 event = Event(id);
+        played_.push_back(event);
+        for (u32 line : tools::kDemoStoryVoiceEvents)
+          if (event == line) SNDI_Stop(id, 0.0f);
+      }
     }
   }
   template <class F>
