@@ -56,13 +56,13 @@ void AddPassage(DemoFileList* files) {
                  kDemoStoryPassageHalf);
 }
 
-// A level object running an instance of a compiled model.
-void AddModelObject(DemoFileList* files, u32 key, const char* name, u32 instance, const float* at = nullptr) {
+// A level object with no place of its own running an instance of a
+// compiled model.
+void AddModelObject(DemoFileList* files, u32 key, const char* name, u32 instance) {
   gaotool::Gao o;
   o.identity = 0x1000 | 0x2000 | 0x20 | 0x8000;  // base object, behaviour part, AI, messages
   o.name = name;
   o.aiKey = instance;
-  if (at) o.matrix = gaotool::Matrix::Translation(at[0], at[1], at[2]);
   files->push_back({key, gaotool::WriteGao(o)});
 }
 
