@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "demo/demo_first_room.h"
 #include "ai/library/ai_msg.h"
 #include "app/app.h"
 #include "base/log/log.h"
@@ -79,7 +80,10 @@ class DemoFightWorld : public demofight::DemoFightRun {
 // The passage stands in the first room; the stick walks the hero into it
 // and the combat world replaces the first room.
 TEST_F(DemoFightWorld, ThePassageInTheFirstRoomLeadsIntoTheFight) {
+  // The game's own tree has its passages; these runs add them when asked.
+  tools::SetDemoPassages(true);
   Start();
+  tools::SetDemoPassages(false);
   ASSERT_NE(hero_, nullptr);
   OBJ_tdst_GameObject* passage = Keyed(tools::kDemoPassage);
   ASSERT_NE(passage, nullptr);

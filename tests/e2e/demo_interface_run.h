@@ -11,6 +11,7 @@
 #include "ai/interp/ai.h"
 #include "ai/interp/ai_load.h"
 #include "ai/library/ai_act.h"
+#include "ai/library/ai_msg.h"
 #include "ai/library/ai_obj.h"
 #include "ai/library/ai_time.h"
 #include "base/bigfile/bigfile.h"
@@ -110,6 +111,27 @@ class DemoInterfaceRun : public test::DemoEngine {
       Frames(1);
     }
     return done();
+  }
+
+  // The game-state variables (the universe instance's) and one of their
+  // words.
+  static u8* GameState() {
+    AI_tdst_Instance* universe = AIC_GetObjectInstance(MOD_ResolveObject(tools::kDemoGameState));
+    return universe && universe == AI_gpst_UniverseInstance ? universe->pc_VarsBuffer.get() : nullptr;
+  }
+  static i32 State(u32 at) { return MOD_GetInt(GameState(), at); }
+  // Message 50 of the type and value, as the menus' actions post them.
+  static void Send(OBJ_tdst_GameObject* to, i32 type, i32 value) {
+    AI_tdst_Message m = MOD_NewMessage();
+    m.i_Id = 50;
+    m.i_Type = type;
+    m.i_Value = value;
+    AI_EvalFunc_MSGSend_C(to, &m);
+  }
+  // The object is one of the container world's.
+  static bool InContainer(OBJ_tdst_GameObject* o) {
+    WOR_tdst_World* w = WOR_gpst_ContainerWorld;
+    return o && w && w->st_AllObjects.pul_Base && TAB_KeyTable_Find(&w->st_AllObjects, plat::PtrToWord(o));
   }
 
   i32 Menu(u32 at) const { return MOD_GetInt(menu_->pst_Behaviour->pst_AIInstance->pc_VarsBuffer.get(), at); }

@@ -58,22 +58,6 @@ class DemoMainMenu : public demotest::DemoInterfaceRun {
     DemoInterfaceRun::TearDown();
   }
 
-  static u8* GameState() {
-    AI_tdst_Instance* universe = AIC_GetObjectInstance(MOD_ResolveObject(tools::kDemoGameState));
-    return universe && universe == AI_gpst_UniverseInstance ? universe->pc_VarsBuffer.get() : nullptr;
-  }
-  static i32 State(u32 at) { return MOD_GetInt(GameState(), at); }
-  static void Send(OBJ_tdst_GameObject* to, i32 type, i32 value) {
-    AI_tdst_Message m = MOD_NewMessage();
-    m.i_Id = 50;
-    m.i_Type = type;
-    m.i_Value = value;
-    AI_EvalFunc_MSGSend_C(to, &m);
-  }
-  static bool InContainer(OBJ_tdst_GameObject* o) {
-    WOR_tdst_World* w = WOR_gpst_ContainerWorld;
-    return o && w && w->st_AllObjects.pul_Base && TAB_KeyTable_Find(&w->st_AllObjects, plat::PtrToWord(o));
-  }
   static float Distance(const MATH_tdst_Vector& a, const float* b) {
     const float dx = a.x - b[0], dy = a.y - b[1], dz = a.z - b[2];
     return std::sqrt(dx * dx + dy * dy + dz * dz);

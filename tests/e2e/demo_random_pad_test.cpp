@@ -106,10 +106,6 @@ TEST_P(RandomPad, TheHeroStaysOnTheFloorAndFinite) {
   ASSERT_NE(trigger, nullptr);
   const MATH_tdst_Vector away = {0.0f, 0.0f, -500.0f};
   AI_EvalFunc_OBJSetPosition_C(trigger, &away);
-  // So is the passage to the combat world, which would change the map.
-  OBJ_tdst_GameObject* passage = Loaded(tools::kDemoPassage);
-  ASSERT_NE(passage, nullptr);
-  AI_EvalFunc_OBJSetPosition_C(passage, &away);
   std::uniform_int_distribution<i64> frameTime(5000, 100000);
   std::map<i32, int> subStates;  // frames spent in each sub-state
   float nextSecond = std::floor(ENG_gf_GameTime) + 1.0f;

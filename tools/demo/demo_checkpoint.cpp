@@ -17,11 +17,12 @@ namespace tools {
 namespace {
 
 using Files = std::vector<std::pair<u32, std::vector<u8>>>;
-using Initial = std::map<std::string, std::vector<u32>>;
 
 constexpr u32 kBase = 0x1000, kBehaviour = 0x2000, kAI = 0x20, kMessages = 0x8000;
 
-void AddObject(Files* files, u32 key, const char* name, u32 instance, const float* at, const float* half) {
+}  // namespace
+
+void DemoZoneObject(DemoFileList* files, u32 key, const char* name, u32 instance, const float* at, const float* half) {
   gaotool::Gao o;
   o.identity = kBase | kBehaviour | kMessages | (instance ? kAI : 0);
   o.name = name;
@@ -31,28 +32,30 @@ void AddObject(Files* files, u32 key, const char* name, u32 instance, const floa
   files->push_back({key, gaotool::WriteGao(o)});
 }
 
-// An instance of the demo's sector zone model whose own variables give the
-// named values (the others are the model's).
-void AddZoneInstance(Files* files, const Initial& own, u32 varsKey, u32 instanceKey) {
+void DemoOwnVarsInstance(DemoFileList* files, const MOD_tdst_Model& model, u32 modelKey,
+                         const std::map<std::string, std::vector<u32>>& own, u32 varsKey, u32 instanceKey) {
   std::vector<aitool::LayoutVar> layout;
   std::set<std::string> taken;
-  for (aitool::LayoutVar& v : aitool::ModelLayout(SECTOR_gst_Model, own))
+  for (aitool::LayoutVar& v : aitool::ModelLayout(model, own))
     if (own.count(v.name) && taken.insert(v.name).second) layout.push_back(v);
   files->push_back({varsKey, aitool::VarsFile(DemoVars(layout))});
-  files->push_back({instanceKey, aitool::InstanceFile(SECTOR_C_ModelKey, varsKey)});
+  files->push_back({instanceKey, aitool::InstanceFile(modelKey, varsKey)});
 }
 
-}  // namespace
+void DemoSectorZoneInstance(DemoFileList* files, const std::map<std::string, std::vector<u32>>& own, u32 varsKey,
+                            u32 instanceKey) {
+  DemoOwnVarsInstance(files, SECTOR_gst_Model, SECTOR_C_ModelKey, own, varsKey, instanceKey);
+}
 
 std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) {
   Files files;
-  AddObject(&files, kDemoCheckpointSpot, "CheckpointSpot", 0, kDemoCheckpointSpotAt, nullptr);
-  AddObject(&files, kDemoCompanionSpot, "CompanionSpot", 0, kDemoCompanionSpotAt, nullptr);
+  DemoZoneObject(&files, kDemoCheckpointSpot, "CheckpointSpot", 0, kDemoCheckpointSpotAt, nullptr);
+  DemoZoneObject(&files, kDemoCompanionSpot, "CompanionSpot", 0, kDemoCompanionSpotAt, nullptr);
 
   // The checkpoint zone: mode 5, inactive (the save point fires it), its
   // world list the demo's, the hero put back on the spot, the companion
   // beside him.
-  AddZoneInstance(&files,
+  DemoSectorZoneInstance(&files,
                   {{"i_Mode", {SECTOR_C_ModeCheckpoint}},
                    {"b_Active", {0}},
                    {"i_SectorId", {0xFFFFFFFFu}},
@@ -64,7 +67,7 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
                    {"o_CompanionSpot", {kDemoCompanionSpot}},
                    {"ul_OwnerKey", {kDemoCheckpointZone}}},
                   kDemoCheckpointZoneVars, kDemoCheckpointZoneInstance);
-  AddObject(&files, kDemoCheckpointZone, "Checkpoint", kDemoCheckpointZoneInstance, kDemoCheckpointSpotAt,
+  DemoZoneObject(&files, kDemoCheckpointZone, "Checkpoint", kDemoCheckpointZoneInstance, kDemoCheckpointSpotAt,
             kDemoCheckpointZoneHalf);
 
   // The save point: waits for id 110, started at step 1, fires the zone.
@@ -77,18 +80,18 @@ std::vector<std::pair<u32, std::vector<u8>>> DemoCheckpointFiles(u32 worldList) 
                                                 {"o_Checkpoint", {kDemoCheckpointZone}}});
   DemoAddModel(&files, DemoRowKeys(rows), point, {}, kDemoSavePointModel, kDemoSavePointVars,
                kDemoSavePointInstance, {{SAVEPOINT_C_Init, SAVEPOINT_C_Start}});
-  AddObject(&files, kDemoSavePoint, "SavePoint", kDemoSavePointInstance, kDemoCheckpointSpotAt, nullptr);
+  DemoZoneObject(&files, kDemoSavePoint, "SavePoint", kDemoSavePointInstance, kDemoCheckpointSpotAt, nullptr);
 
   // The trigger: a zone like the demo's sector zone (id 110 on enter, no
   // sector id) whose one target is the save point; the companion does not
   // fire it (ignore mask 2).
-  AddZoneInstance(&files,
+  DemoSectorZoneInstance(&files,
                   {{"i_SectorId", {0xFFFFFFFFu}},
                    {"i_IgnoreMask", {2}},
                    {"o_Targets", {kDemoSavePoint}},
                    {"ul_OwnerKey", {kDemoSaveTrigger}}},
                   kDemoSaveTriggerVars, kDemoSaveTriggerInstance);
-  AddObject(&files, kDemoSaveTrigger, "SaveTrigger", kDemoSaveTriggerInstance, kDemoSaveTriggerAt,
+  DemoZoneObject(&files, kDemoSaveTrigger, "SaveTrigger", kDemoSaveTriggerInstance, kDemoSaveTriggerAt,
             kDemoSaveTriggerHalf);
   return files;
 }

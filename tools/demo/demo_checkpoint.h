@@ -3,10 +3,13 @@
 // game) and opens the save question; the checkpoint's respawn spot is where
 // a restart at it puts the hero.
 #pragma once
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "bigfile/big_writer.h"
+#include "models/runtime/models.h"
 #include "platform/types.h"
 
 namespace tools {
@@ -38,6 +41,18 @@ constexpr float kDemoSaveTriggerAt[3] = {-5.0f, -2.2f, -1.0f};
 constexpr float kDemoSaveTriggerHalf[3] = {1.0f, 1.35f, 2.5f};
 // The checkpoint zone's own box, at the spot: a thin slab.
 constexpr float kDemoCheckpointZoneHalf[3] = {1.0f, 0.15f, 2.5f};
+
+// An object with a behaviour part and messages, running the instance when
+// given, at the position and with the half extents given (or none).
+void DemoZoneObject(std::vector<std::pair<u32, std::vector<u8>>>* files, u32 key, const char* name, u32 instance,
+                    const float* at, const float* half);
+// An instance of a model loaded under modelKey whose own variables give the
+// named values (the others are the model's).
+void DemoOwnVarsInstance(std::vector<std::pair<u32, std::vector<u8>>>* files, const MOD_tdst_Model& model, u32 modelKey,
+                         const std::map<std::string, std::vector<u32>>& own, u32 varsKey, u32 instanceKey);
+// The same of the demo's sector zone model.
+void DemoSectorZoneInstance(std::vector<std::pair<u32, std::vector<u8>>>* files,
+                            const std::map<std::string, std::vector<u32>>& own, u32 varsKey, u32 instanceKey);
 
 // The files of the four objects; the objects to list in the world, the spot
 // and the checkpoint zone before the save point that names them.

@@ -16,6 +16,7 @@
 #include "models/managers/game_state/game_state.h"
 #include "demo/demo_companion.h"
 #include "demo/demo_sector.h"
+#include "demo/demo_story.h"
 #include "demo/demo_sound.h"
 #include "demo/demo_sound_set.h"
 #include "datapack/datapack_writer.h"
@@ -733,9 +734,10 @@ void AddDemoFirstRoom(bigtool::BigFileBuilder& b, bool frontEnd, const DemoWorld
   // The heads-up display, in every demo world.
   objects.push_back(kDemoHud);
   for (auto& [key, bytes] : DemoHudFiles()) b.AddFile(key, std::move(bytes));
-  // The passage to the combat world, and that world.
-  objects.insert(objects.end(), std::begin(kDemoPassageObjects), std::end(kDemoPassageObjects));
+  // The passages to the combat and story worlds, and those worlds.
+  if (g_passages) objects.insert(objects.end(), std::begin(kDemoPassageObjects), std::end(kDemoPassageObjects));
   AddDemoFight(b, g_fixedView);
+  AddDemoStory(b, &objects, !g_fixedView, g_passages);
   if (extra) {
     objects.insert(objects.end(), extra->objects.begin(), extra->objects.end());
     for (const auto& [key, bytes] : extra->files) b.AddFile(key, bytes);

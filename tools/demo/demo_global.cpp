@@ -78,6 +78,11 @@ aitool::Vars DemoGameStateVars(u32 worldList, const std::vector<aitool::LayoutVa
   aitool::LayoutVars(ints, &vars, &error);
   for (aitool::Var& v : vars.vars)
     if (v.name == "mi_MapEntry" || v.name == "mi_Settings" || v.name == "mi_TargetMap") v.flags |= AI_C_VarFlag_Saved;
+  // The restart flags start every level start clear (a world
+  // re-initialisation resets them), so that a restart after a death finds
+  // the stored checkpoint again.
+  for (aitool::Var& v : vars.vars)
+    if (v.name == "mi_MapCounter" || v.name == "i_Byte168") v.flags |= AI_C_VarFlag_ResetWithUniverse;
   return vars;
 }
 

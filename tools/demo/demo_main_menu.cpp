@@ -10,6 +10,7 @@
 #include "demo/demo_builders.h"
 #include "demo/demo_fight.h"
 #include "demo/demo_mech.h"
+#include "demo/demo_story.h"
 #include "gao/gao_writer.h"
 #include "models/managers/game_state/game_state.h"
 #include "models/managers/main_menu/main_menu.h"
@@ -64,6 +65,7 @@ struct MapRow {
 constexpr MapRow kMapRows[] = {
     {kDemoFightMapIndex, kDemoFightList, kDemoFightMapEntry},
     {kDemoMechMapNumber, kDemoMechList, -1},
+    {kDemoStoryMapNumber, kDemoStoryList, kDemoStoryEntry},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "demo/demo_story.h"
 #include "demo/demo_tree.h"
 #include "sound/ima_writer.h"
 #include "sound/multitrack_writer.h"
@@ -35,6 +36,8 @@ std::vector<PackEntry> DemoGameSoundFiles(u32 worldListKey, const std::vector<u3
     for (const DemoMenuSound& sound : kDemoMenuSounds) menu = menu || sound.editorId == id;
     if (!menu) bank.events.push_back(PlayEvent(id, 0));
   }
+  // The story's voice lines speak the tone.
+  for (u32 id : kDemoStoryVoiceEvents) bank.events.push_back(PlayEvent(id, 0));
   bank.subBlocks.push_back({1, PcmBytes(DemoTone())});
   // The front end's sounds: one sample each, in one sub-block, heard from
   // the first sample on like the tone.
@@ -53,6 +56,7 @@ std::vector<PackEntry> DemoGameSoundFiles(u32 worldListKey, const std::vector<u3
   SndProjectDef project;
   project.bankSets = {{DemoBankSetName(worldListKey), {"tone", "menu"}},
                       {"chglang", {"tone", "menu"}},
+                      {DemoBankSetName(kDemoStoryList), {"tone", "menu"}},
                       {DemoBankSetName(kDemoMenuList), {"menu"}}};
   project.sndToc = {{"tone.sb0", false}, {"menu.sb0", false}};
   project.channels = {{"Music", 0}};

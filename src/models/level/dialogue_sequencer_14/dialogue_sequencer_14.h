@@ -15,6 +15,7 @@ constexpr u32 DLGSEQ14_C_Hero = 16;      // object: actor slot 0
 
 extern const MOD_tdst_Model DLGSEQ14_gst_Model;
 extern const DLGSEQ_tdst_Member DLGSEQ14_gst_Member;
+extern const MOD_tdst_LinkTable MOD_gst_DialogueSequencer14LinkTable;
 
 // Table routines (rows 158-162 of the model link table).
 int DialogueSequencer_14_HandleMessages();
