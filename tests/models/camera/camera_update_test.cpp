@@ -50,14 +50,15 @@ class CameraUpdate : public camframe::CameraFrameWorld {
 };
 
 // Button 7 enters the look view only while the movement stick stays inside
-// 0.3; in the look view button 7 leaves it with message 2/234 value 1.
+// 0.3; in the look view button 7 leaves it with message 2/234 value 1, and
+// without a zone view (mode 3) it goes back to the normal view the same way.
 TEST_F(CameraUpdate, LookViewByButton7) {
   const struct {
     float stick;
     i32 viewBefore, viewAfter, kind;
     std::vector<i32> ended;
   } cases[] = {{0.3f, 0, 0, -1, {}}, {0.29f, 0, 1, 0, {}}, {0.0f, 2, 1, 4, {}}, {0.0f, 1, 0, 3, {1}},
-               {-0.3f, 0, 0, -1, {}}};
+               {0.0f, 3, 0, 3, {1}}, {-0.3f, 0, 0, -1, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.stick) + " view " + std::to_string(c.viewBefore));
     // A negative push is given forward (y), a positive one sideways (x).

@@ -3,9 +3,9 @@
 // queries, called on a soldier of a small world: an action kit whose slots
 // hold the numbers used (the animation's action and item flags read back),
 // the level state object (scene lock, level flags) and an actor list whose
-// layout variables the tests write. Procedures of later work are least forms
-// seen (and answered) through the pending-call listener; the soldier's
-// reports reach it as "AI_ModelErrorReport <text>".
+// layout variables the tests write. The procedures' calls are seen through
+// the call log; the soldier's reports reach it as "AI_ModelErrorReport
+// <text>".
 #include <cmath>
 #include <functional>
 #include <tuple>

@@ -3,10 +3,18 @@
 // the stand and idle routines, single actions with timers, the fall's
 // landing and getting up, the death's start and end, the single play. Run
 // by the real AI pass on a soldier of the hurt tests' small world.
+#include <cmath>
+#include <cstring>
+
 #include "ai/library/ai_ani.h"
 #include "ai/library/ai_col.h"
 #include "ai/library/ai_dyn.h"
 #include "ai/interp/ai_tables.h"
+#include "collision/col/col_res.h"
+#include "collision/col/col_world.h"
+#include "gfx/gro/gro.h"
+#include "gfx/gro/particle.h"
+#include "models/enemies/sand_man/sand_man.h"
 #include "models/enemies/sand_man_hurt_world.h"
 
 namespace sand_man_routines_test {
@@ -201,6 +209,56 @@ TEST_F(SandManRoutines, SingleActionTimers) {
       EXPECT_FLOAT_EQ(sight.y, turned.y);
     }
   }
+}
+
+// The dust of a landing: one burst at the soldier's feet and more around
+// them, each a source of the global object's footstep particles of the
+// ground's material, at the soldier's height.
+TEST_F(SandManRoutines, LandingDustRisesAroundTheSoldiersFeet) {
+  GRO_InitTypeTable();
+  GRO_ParticleGeneratorRegister();
+  std::memset(GRO_gaul_ParticlePoolBits, 0, sizeof GRO_gaul_ParticlePoolBits);
+  auto* g = static_cast<GRO_tdst_ParticleGenerator*>(MEM_AllocZeroed(sizeof(GRO_tdst_ParticleGenerator)));
+  GRO_Init(&g->st_Header, GRO_Cl_ParticleGenerator);
+  GRO_AddRefObject(&g->st_Header);
+  GRO_AddRefObject(&g->st_Header);
+  g->l_NbParticles = 8;
+  g->l_NbSources = 1;
+  MATH_SetIdentityMatrix(&g->st_Matrix);
+  OBJ_tdst_GameObject* dust = Loose();
+  OBJ_ChangeIdentityFlags(dust, dust->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, dust->ul_IdentityFlags);
+  OBJ_pst_GetVisual(dust)->pst_GraphicObject = &g->st_Header;
+  GRO_tdst_ParticleSources* list = GRO_ParticleSourcesCreate(OBJ_pst_GetVisual(dust));
+  ASSERT_NE(list, nullptr);
+  Global()->mo_FootStepParticles(0, 0).ul_Word = plat::PtrToWord(dust);
+  // The ground under the soldier: a material of footstep kind 1.
+  auto* ground = static_cast<COL_tdst_Surface*>(MEM_AllocZeroed(sizeof(COL_tdst_Surface)));
+  ground->uc_Type = 1;
+  const Vec at{3.0f, 4.0f, 5.0f};
+  AI_EvalFunc_OBJSetPosition_C(soldier_, &at);
+  World()->l_NbReports = 0;
+  COL_tdst_Report& r = World()->dst_Reports[World()->l_NbReports++];
+  r = COL_tdst_Report{};
+  r.pst_A = soldier_;
+  r.pst_B = Loose();
+  r.pst_Surface = ground;
+  r.ul_Flags = COL_C_ReportGround;
+  // Strength 5: four more puffs within 0.6 of the feet.
+  SandMan_fn_GroundParticles(soldier_, 5.0f, 1.0f);
+  ASSERT_EQ(list->l_NbSources, 1 + 5);
+  for (i32 i = 1; i < list->l_NbSources; ++i) {
+    SCOPED_TRACE(i);
+    const MATH_tdst_Vector& p = list->dst_Source[i].st_Matrix.T;
+    EXPECT_EQ(p.z, 5.0f);
+    EXPECT_LE(std::fabs(p.x - 3.0f), i == 1 ? 0.0f : 0.6f);
+    EXPECT_LE(std::fabs(p.y - 4.0f), i == 1 ? 0.0f : 0.6f);
+  }
+  World()->l_NbReports = 0;
+  GRO_VisualFreeParticleSources(OBJ_pst_GetVisual(dust));
+  OBJ_pst_GetVisual(dust)->pst_GraphicObject = nullptr;
+  MEM_Free(g);
+  MEM_Free(ground);
+  std::memset(GRO_gaul_ParticlePoolBits, 0, sizeof GRO_gaul_ParticlePoolBits);
 }
 
 // The landing (43) ends with dust and getting up (6); getting up ends the
