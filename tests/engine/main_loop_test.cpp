@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bigfile/bigfile.h"
 #include "app/app.h"
 #include "base/memory/allocator.h"
 #include "base/tab/table.h"
@@ -43,6 +44,9 @@ class MainLoop : public ::testing::Test {
     WOR_gb_ListMerged = 0;
     WOR_gc_PendingWorld = 255;
     WOR_InitWorldTable();
+    // No bigfile: the first world the loop loads is none, whatever an
+    // earlier test of the process left open.
+    BIG_Close();
     ENG_gpfn_GameStep = ENG_GameStep;
     ENG_gpfn_PreStep = ENG_PreStepCallback;
     ENG_gpfn_Display = ENG_DisplayCallback;

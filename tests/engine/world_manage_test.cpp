@@ -206,7 +206,8 @@ TEST(ResetToInitial, FatherFirstThenTheObjectAndItsVisual) {
   child->pst_Body->ul_DisplayParam = 9;
 
   static GRO_tdst_Type s_type{};
-  static int s_reinits = 0;
+  static int s_reinits;
+  s_reinits = 0;  // also when the test runs again in the process
   s_type.l_Type = 0;
   s_type.Reinit = [](GRO_tdst_Object*) { ++s_reinits; };
   static GRO_tdst_Object graphics;

@@ -55,10 +55,10 @@ class InputBigfile {
   }
   ~InputBigfile() {
     LOA_gb_BigEndianData = 0;
-    if (open_) {
-      LOA_InitTables();
-      BIG_Close();
-    }
+    if (open_) LOA_InitTables();
+    // An open that stopped half way leaves the header and the file behind:
+    // closed too, so that no later test reads this input's first world.
+    if (!path_.empty()) BIG_Close();
     if (!path_.empty()) std::remove(path_.c_str());
   }
   bool Open() const { return open_; }

@@ -174,8 +174,10 @@ class HeroWorld : public aitest::AiTest {
       instances_.push_back(AI_LoadUniverseInstance(kHeroInstance + static_cast<u32>(i)));
     ASSERT_NE(instances_[0], nullptr);
     hero_ = Object(instances_[0]);
-    // The first world load raises the counter before any script runs.
+    // The first world load raises the counter before any script runs, and
+    // gives back every input an earlier world's scripts switched off.
     ++WOR_gi_LoadCounter;
+    ENG_ResetInputMask();
   }
 
   // A load count no earlier load of the process had, whichever fixture made
