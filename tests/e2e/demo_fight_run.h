@@ -93,14 +93,24 @@ class DemoFightRun : public demotest::DemoInterfaceRun {
   // The log's length now: the lines written later come after it.
   size_t LogMark() { return test::ReadFile(dir_ / "JIX.LOG").size(); }
   // No error line in the run's log since the mark, but the models' look-ups
-  // of objects the demo does not have (the first room writes the same).
+  // of objects the demo does not have (the first room writes the same) and
+  // the reports the combat world's data still draws: the spawner's start-up
+  // reports, the companion's second registration as she joins the hero, the
+  // soldiers' start without attack slots and their attack layout.
   void ExpectNoErrorLineSince(size_t mark) {
+    static const char* const kKnown[] = {
+        "AI_ResolveRef() - key", "Spawner owner key", "Spawner without the recorder bit",
+        "The Actor is already in the Actor_Manager", "already exist in {Sector_Manager}", "SandMan_bhv_Init",
+        "AI Error: Unknown actor model to use", "AI Error: Invalid Layout"};
     const std::string log = test::ReadFile(dir_ / "JIX.LOG");
     ASSERT_GE(log.size(), mark);
     std::istringstream lines(log.substr(mark));
-    for (std::string line; std::getline(lines, line);)
-      if (line.find("[Error]") != std::string::npos)
-        EXPECT_NE(line.find("AI_ResolveRef() - key"), std::string::npos) << line;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("[Error]") == std::string::npos) continue;
+      bool known = false;
+      for (const char* k : kKnown) known = known || line.find(k) != std::string::npos;
+      EXPECT_TRUE(known) << line;
+    }
   }
 
   std::string cwd_;

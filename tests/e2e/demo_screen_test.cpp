@@ -237,22 +237,27 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
   EXPECT_GT(dark, 0.20) << "dark checker share";
 
   // The box's faces differ in brightness: top and front luma at least 12
-  // apart; the front face as the light gives it, within 8 per channel:
-  // texel x 2 x light colour x cos(angle to the light), the light's facing
-  // of the front face (+y) being -direction.y.
+  // apart; the front face as the lights give it, within 8 per channel:
+  // texel x 2 x the sum over the lights of colour x cos(angle to the light),
+  // the sun's facing of the front face (+y) being -direction.y, the fill
+  // that travels along (-1, -1, -0.5) facing it (and the +x side) by 1/1.5,
+  // the other fill turned away.
   const Rgb front = Mean(b, kBoxFront), top = Mean(b, kBoxTop), side = Mean(b, kBoxSide);
   EXPECT_GE(std::abs(front.Luma() - top.Luma()), 12) << "front " << front.Luma() << " top " << top.Luma();
   EXPECT_GE(std::abs(front.Luma() - side.Luma()), 12) << "front " << front.Luma() << " side " << side.Luma();
   EXPECT_GE(std::abs(top.Luma() - side.Luma()), 12) << "top " << top.Luma() << " side " << side.Luma();
-  const float facing = -tools::kDemoLightDirection[1] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f;
+  const float fill = static_cast<float>(tools::kDemoFillColor & 0xFF) / 255.0f / 1.5f;
+  const float facing =
+      -tools::kDemoLightDirection[1] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f + fill;
   const Rgb texel{static_cast<int>((tools::kDemoTexel >> 16) & 0xFF), static_cast<int>((tools::kDemoTexel >> 8) & 0xFF),
                   static_cast<int>(tools::kDemoTexel & 0xFF)};
   EXPECT_NEAR(front.r, texel.r * 2.0f * facing, 8) << front.r << " " << front.g << " " << front.b;
   EXPECT_NEAR(front.g, texel.g * 2.0f * facing, 8);
   EXPECT_NEAR(front.b, texel.b * 2.0f * facing, 8);
   // The side face (+x, on the left of the picture) the same way, within 12
-  // (its region is narrow): facing -direction.x.
-  const float sideFacing = -tools::kDemoLightDirection[0] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f;
+  // (its region is narrow): the sun facing it by -direction.x.
+  const float sideFacing =
+      -tools::kDemoLightDirection[0] * static_cast<float>(tools::kDemoLightColor & 0xFF) / 255.0f + fill;
   EXPECT_NEAR(side.r, texel.r * 2.0f * sideFacing, 12) << side.r << " " << side.g << " " << side.b;
   EXPECT_NEAR(side.g, texel.g * 2.0f * sideFacing, 12);
   EXPECT_NEAR(side.b, texel.b * 2.0f * sideFacing, 12);
@@ -287,9 +292,12 @@ TEST_F(DemoScreen, EveryDrawingPathShows) {
   EXPECT_GT(heroB, 0.8) << "the hero";
   EXPECT_GT(blockA, 0.8) << "the block";
   EXPECT_GT(blockB, 0.8) << "the block";
-  // Its side face away from the light is drawn, unlit, over the floor.
-  const double blockSide = Share(b, kBlockSide, [](Rgb c) { return c.Luma() < 20; });
-  EXPECT_GT(blockSide, 0.8) << "the block's unlit side";
+  // Its side face away from the sun is drawn over the floor, lit by a fill
+  // light only: a dim sandstone, neither black nor the floor's light or
+  // blue checker.
+  const double blockSide =
+      Share(b, kBlockSide, [](Rgb c) { return c.Luma() >= 20 && c.Luma() < 80 && c.r > c.b; });
+  EXPECT_GT(blockSide, 0.8) << "the block's side away from the sun";
   EXPECT_LT(MeanDifference(a, b, kHeroBody), 1.0) << "the hero stands";
 
   // Caption: its region is not flat: at least 1% light letter pixels on the

@@ -68,15 +68,17 @@ TEST_F(DemoStoryWorld, ThePassageInTheFirstRoomLeadsIntoTheStoryWorld) {
   tools::SetDemoPassages(false);
   ASSERT_NE(hero_, nullptr);
   ASSERT_EQ(static_cast<u32>(State(kCurrentMap)), tools::kDemoWorldList);
-  // The hero a step short of the passage, facing it; the pad walks him in.
+  // The hero a step north of the passage; the pad walks him south into it.
   const float* p = tools::kDemoStoryPassageAt;
   const MATH_tdst_Vector near{p[0], p[1] + tools::kDemoStoryPassageHalf[1] + 1.0f, tools::kDemoFloorPosition[2]};
   AI_EvalFunc_OBJSetPosition_C(hero_, &near);
   Frames(5);
   EXPECT_EQ(static_cast<u32>(State(kCurrentMap)), tools::kDemoWorldList);
-  Forward(1.0f);
-  ASSERT_TRUE(FramesUntil(240, [] { return State(272) == static_cast<i32>(tools::kDemoStoryList); }));
-  Forward(0.0f);
+  ASSERT_TRUE(FramesUntil(240, [&] {
+    Steer(0.0f, -1.0f, 1.0f);  // south, into the passage
+    return State(272) == static_cast<i32>(tools::kDemoStoryList);
+  }));
+  Stick(0.0f, 0.0f);
   ASSERT_NO_FATAL_FAILURE(UntilInTheStoryWorld());
   EXPECT_EQ(State(0), tools::kDemoStoryEntry);
   WalksOnTheFloor();

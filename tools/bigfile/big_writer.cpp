@@ -40,6 +40,11 @@ void PutU32(Bytes& out, u32 v) {
 }
 
 void BigFileBuilder::AddFile(u32 key, Bytes data) {
+  std::vector<size_t>& same = plainItems_[key];
+  if (oneCopy_)
+    for (size_t i : same)
+      if (items_[i].data == data) return;
+  same.push_back(items_.size());
   items_.push_back({key, false, false, std::move(data)});
 }
 

@@ -7,6 +7,7 @@
 // raw 0x20000-byte pieces.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -20,6 +21,9 @@ void PutU32(Bytes& out, u32 v);
 class BigFileBuilder {
  public:
   void AddFile(u32 key, Bytes data);
+  // With this on, a file added again under its key with the same bytes is
+  // kept once (worlds built apart that share a file each add it).
+  void SetOneCopyOfSharedFiles(bool on) { oneCopy_ = on; }
   // A link entry whose records name the variants' keys (record i = variant i).
   void AddLink(u32 key, const std::vector<u32>& variantKeys);
   // A file-table entry with key 0xFFFFFFFF.
@@ -41,6 +45,8 @@ class BigFileBuilder {
     Bytes data;
   };
   std::vector<Item> items_;
+  bool oneCopy_ = false;
+  std::unordered_map<u32, std::vector<size_t>> plainItems_;  // key -> indices in items_
   std::vector<std::pair<u32, u32>> keyValues_;
   u32 universeKey_ = 0xFFFFFFFFu;
   u32 entriesPerFat_ = 1000;

@@ -37,11 +37,11 @@ constexpr float kDemoStoryStartAt[3] = {0.0f, -10.5f, -2.0f};
 constexpr float kDemoStoryCompanionAt[3] = {1.2f, -10.9f, -2.0f};
 
 // The passage in the first room: a map-change zone, on from the start,
-// whose box the hero walks into in the far right corner of the floor.
+// whose box the hero walks into by the left wall, halfway down the floor.
 constexpr u32 kDemoStoryPassage = 0x73000020u;
 constexpr u32 kDemoStoryPassageInstance = 0x73000021u, kDemoStoryPassageModel = 0x73000022u,
               kDemoStoryPassageVars = 0x73000023u;
-constexpr float kDemoStoryPassageAt[3] = {0.0f, -12.2f, -1.0f};
+constexpr float kDemoStoryPassageAt[3] = {-5.0f, -7.5f, -1.0f};
 constexpr float kDemoStoryPassageHalf[3] = {0.7f, 0.7f, 1.5f};
 
 // The dialogue: a sequencer of the hero's lines over two sector channels

@@ -33,6 +33,9 @@ std::vector<u8> DemoBigfile(bool loadList, bool movies, bool frontEnd, const Dem
   // The universe script's step counter, after the game-state words.
   constexpr u32 kStepAt = kDemoGameStateLastWord + 4;
   bigtool::BigFileBuilder b;
+  // The worlds are built apart and share some files (the link routines of
+  // the models they have in common): each is written once.
+  b.SetOneCopyOfSharedFiles(true);
   b.SetUniverseKey(kDemoGameState);
   std::string text = "Tarvek demo data";
   b.AddFile(0x01000001u, bigtool::Bytes(text.begin(), text.end()));

@@ -337,6 +337,34 @@ TEST_F(SelunServices, HerStandOffStepsWhereTheRaysFindRoom) {
   }
 }
 
+// Her edge check looks one step ahead of her, down past her feet: ground
+// there is no edge; none there, or ground only under her, is one.
+TEST_F(SelunServices, HerEdgeCheckLooksForGroundOneStepAhead) {
+  const struct {
+    const char* what;
+    bool ground;
+    V groundMin, groundMax;
+    i32 edge;
+  } cases[] = {
+      {"ground ahead", true, {8, 7, 3.5f}, {12, 12, 4}, 0},
+      {"ground only under her", true, {8, 9.5f, 3.5f}, {12, 12, 4}, 1},
+      {"ground too deep", true, {8, 7, 1.0f}, {12, 12, 1.8f}, 1},
+      {"nothing", false, {}, {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.ground) modtest::HeroWorld::Box(c.groundMin, c.groundMax);
+    Place(companion_, {10, 10, 4});
+    const V south{0, -1, 0};
+    AI_EvalFunc_OBJSetSight_C(companion_, &south);
+    i32 out = -1;
+    Selun_fn_DetectEdge(companion_, &out);
+    EXPECT_EQ(out, c.edge);
+  }
+}
+
 // Before a line she turns her head to the hero's: the look target points
 // from her head to his, and the look holds for the given seconds.
 TEST_F(SelunServices, SheTurnsHerHeadToTheHeroBeforeALine) {
