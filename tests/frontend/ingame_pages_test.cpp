@@ -2,11 +2,13 @@
 // game over and the save confirmation, driven by scripted clicks and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/eng/eng.h"
 #include "frontend/menu/pc_menu_manager.h"
+#include "menu/mnu/mnu_focusable.h"
 #include "menu/mnu/mnu_page.h"
 #include "support/frontend_menus.h"
 
@@ -187,6 +189,77 @@ TEST_F(InGamePages, TheSaveConfirmationAnswersTheScripts) {
     EXPECT_EQ(ENG_gb_Paused, c.result == 0 ? 1 : 0);
     EXPECT_EQ(Manager().m_bReleaseInGame, c.result == 2 ? 1 : 0);
     EXPECT_TRUE(Told().empty());
+    Manager().PopAllPages();
+  }
+}
+
+// Names of the top page's focusable elements drawn highlighted (hovered or
+// focused), in page order.
+std::vector<std::string> Highlighted(MNU_CPage* page) {
+  std::vector<std::string> out;
+  for (const auto& e : page->GetElements()) {
+    auto* f = dynamic_cast<MNU_CFocusable*>(e.get());
+    if (f == nullptr) continue;
+    // A checked box shows the same states in its checked set.
+    const i32 state = f->GetState();
+    if (state == MNU_OVER || state == MNU_SELECTED || state == MNU_CHKOVER || state == MNU_CHKSELECTED) {
+      out.emplace_back(f->GetName());
+    }
+  }
+  return out;
+}
+
+// Walked with the keys, a page over the game shows one highlighted item, the
+// focused one; the mouse still hovers the item it points at.
+TEST_F(InGamePages, KeysMoveTheOneHighlight) {
+  const struct {
+    const char* page;
+    std::vector<const char*> clicks;
+  } cases[] = {
+      {"P_InGameMenu", {}},
+      {"P_Options", {"Options"}},
+      {"P_GameOptions", {"Options", "Game"}},
+      {"P_ControlsMenu", {"Options", "Controls"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    Manager().PopAllPages();
+    Push(PCMENU_IN_GAME_MENU);
+    for (const char* name : c.clicks) Click(name);
+    ASSERT_EQ(TopName(), c.page);
+    const size_t count = Top()->GetElements().size();
+    std::vector<std::string> visited;
+    auto check = [&](const char* step) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(TopName(), c.page);
+      EXPECT_EQ(Highlighted(Top()), std::vector<std::string>{Focused()});
+      if (std::find(visited.begin(), visited.end(), Focused()) == visited.end()) visited.push_back(Focused());
+    };
+    check("shown");
+    for (const i32 key : {MNU_KEY_DOWN, MNU_KEY_UP}) {
+      for (size_t i = 0; i <= count; ++i) {
+        Key(key);
+        check(key == MNU_KEY_DOWN ? "down" : "up");
+      }
+    }
+    EXPECT_GE(visited.size(), 2u);
+    // The mouse over another item hovers it and takes the hover from the
+    // focused one.
+    const std::string focused = Focused();
+    MNU_CFocusable* other = nullptr;
+    for (const std::string& name : visited) {
+      MNU_CFocusable* f = FindFocusable(name.c_str());
+      if (name != focused && f != nullptr && Top()->GetElementAt(HotSpot(name.c_str())) == f) other = f;
+    }
+    ASSERT_NE(other, nullptr);
+    const MNU_CPoint at = HotSpot(other->GetName());
+    MouseMove(at.x, at.y);
+    EXPECT_TRUE(other->IsOver());
+    EXPECT_FALSE(FindFocusable(focused.c_str())->IsOver());
+    EXPECT_EQ(Focused(), focused);
+    // Keys again: the hover follows the focus away from the mouse.
+    Key(MNU_KEY_DOWN);
+    check("down after the mouse");
     Manager().PopAllPages();
   }
 }

@@ -89,20 +89,36 @@ void MNU_CPageStack::Draw() {
   if (m_nCount > 0) m_Entries.back().page->DrawCursor(m_LastMouse);
 }
 
+// A key that moved the focus on the top page moves the pointer onto the new
+// focus, as showing a page does: the hover goes with the focus, so no other
+// item stays highlighted. An element that holds the mouse keeps it.
+void MNU_CPageStack::FollowFocus(MNU_CPage* pPage, const MNU_CFocusable* pBefore) {
+  MNU_CFocusable* focused = pPage->m_pFocused;
+  if (focused == nullptr || focused == pBefore || pPage->m_pCaptured != nullptr) return;
+  if (m_nCount == 0 || m_Entries.back().page != pPage) return;
+  MNU_CPoint hotSpot = m_LastMouse;
+  focused->GetWidget()->GetHotSpot(&hotSpot);
+  SetMousePosition(hotSpot);
+}
+
 void MNU_CPageStack::OnKeyDown(const MNU_CKeyEvent& event) {
   if (m_nCount == 0) return;
   MNU_CPage* page = m_Entries.back().page;
   if (page->m_pFocused == nullptr) return;
+  MNU_CFocusable* before = page->m_pFocused;
   page->m_pFocused->GetWidget()->OnKeyDown(page->m_pFocused, event);
   page->UpdateFocus();
+  FollowFocus(page, before);
 }
 
 void MNU_CPageStack::OnKeyUp(const MNU_CKeyEvent& event) {
   if (m_nCount == 0) return;
   MNU_CPage* page = m_Entries.back().page;
   if (page->m_pFocused == nullptr) return;
+  MNU_CFocusable* before = page->m_pFocused;
   page->m_pFocused->GetWidget()->OnKeyUp(page->m_pFocused, event);
   page->UpdateFocus();
+  FollowFocus(page, before);
 }
 
 void MNU_CPageStack::OnMouseDown(const MNU_CMouseButtonEvent& event) {

@@ -5,6 +5,7 @@
 
 #include "menu/mnu/mnu_types.h"
 
+class MNU_CFocusable;
 class MNU_CPage;
 
 class MNU_CPageStack {
@@ -47,6 +48,7 @@ class MNU_CPageStack {
 
  private:
   void MoveToLastMouse();
+  void FollowFocus(MNU_CPage* pPage, const MNU_CFocusable* pBefore);
 
   std::vector<Entry> m_Entries;
   i32 m_nCount = 0;
