@@ -161,6 +161,57 @@ TEST_F(MnuPageStack, PushAndPopMoveAtTheLastMousePosition) {
   EXPECT_EQ(Probe(a, 0)->lastMove.x, 50);
 }
 
+TEST_F(MnuPageStack, AKeyThatMovesTheFocusMovesThePointerOntoIt) {
+  // A at the left, B at the right; a key on A moves the focus to B unless
+  // the case says otherwise.
+  const struct {
+    const char* name;
+    bool moveFocus;
+    bool capture;
+    bool pushOver;
+    bool release;
+    Log log;
+    i16 mouseX;
+  } cases[] = {
+      {"focus moved", true, false, false, false, {"Ae:keydown", "Ae:leave", "Be:enter", "Be:move"}, 25},
+      {"focus moved on release", true, false, false, true, {"Ae:leave", "Be:enter", "Be:move"}, 25},
+      {"focus kept", false, false, false, false, {"Ae:keydown"}, 5},
+      {"mouse held", true, true, false, false, {"Ae:keydown"}, 5},
+      {"page covered", true, false, true, false, {"Ae:keydown", "Ce:enter", "Ce:move"}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MNU_CPageStack stack{true, false};
+    MNU_CPage* a = Page("A", {0, 10, 0, 10});
+    AddProbe(a, "Be", {20, 30, 0, 10});
+    MNU_CPage* over = Page("C", {0, 10, 0, 10});
+    Element(a, 0)->SetNeighbor(MNU_RIGHT, Element(a, 1));
+    MNU_CUtil::InitPageFocus(a);
+    ASSERT_EQ(a->m_pFocused, Element(a, 0));
+    stack.SetMousePosition({5, 5});
+    stack.PushPage(a, true);
+    ASSERT_EQ(a->m_pHovered, Element(a, 0));
+    MNU_CPageStack* s = &stack;
+    const bool moveFocus = c.moveFocus;
+    const bool pushOver = c.pushOver;
+    Probe(a, 0)->onKey = [s, over, moveFocus, pushOver](MNU_CElement* e) {
+      if (pushOver) s->PushPage(over, false);
+      if (moveFocus) static_cast<MNU_CFocusable*>(e)->MoveFocus(MNU_RIGHT);
+    };
+    if (c.capture) a->m_pCaptured = Element(a, 0);
+    log_.clear();
+    if (c.release) {
+      stack.OnKeyUp({MNU_KEY_RIGHT, 0});
+    } else {
+      stack.OnKeyDown({MNU_KEY_RIGHT, 0});
+    }
+    EXPECT_EQ(a->m_pFocused, Element(a, c.moveFocus ? 1 : 0));
+    EXPECT_EQ(log_, c.log);
+    EXPECT_EQ(stack.GetMousePosition().x, c.mouseX);
+    EXPECT_EQ(a->m_pHovered, c.mouseX == 25 ? Element(a, 1) : Element(a, 0));
+  }
+}
+
 TEST_F(MnuPageStack, PressMovesTheFocusUnlessTheWidgetHandlesIt) {
   MNU_CPage* a = Page("A", {0, 10, 0, 10});
   ProbeWidget* second = AddProbe(a, "Se", {20, 30, 0, 10});

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,15 @@ class ProbeWidget : public MNU_CWidget {
   i32 GetType() const override { return MNU_BUTTONINST; }
   void GetRect(MNU_CRect* r) override { *r = rect_; }
   void Draw() override { Log("draw"); }
-  bool OnKeyDown(MNU_CElement*, const MNU_CKeyEvent&) override { return Log("keydown"), false; }
+  bool OnKeyDown(MNU_CElement* e, const MNU_CKeyEvent&) override {
+    Log("keydown");
+    if (onKey) onKey(e);
+    return false;
+  }
+  bool OnKeyUp(MNU_CElement* e, const MNU_CKeyEvent&) override {
+    if (onKey) onKey(e);
+    return false;
+  }
   bool OnMouseDown(MNU_CElement*, const MNU_CMouseButtonEvent&) override {
     Log("down");
     return downAnswer;
@@ -81,6 +90,8 @@ class ProbeWidget : public MNU_CWidget {
   bool capturing = false;
   bool releaseEndsCapture = true;
   MNU_CPoint lastMove;
+  // What a key pressed (after it is logged) or released on the element does.
+  std::function<void(MNU_CElement*)> onKey;
 
  private:
   bool Log(const char* what) {
