@@ -212,6 +212,35 @@ TEST_F(MnuPageStack, AKeyThatMovesTheFocusMovesThePointerOntoIt) {
   }
 }
 
+TEST_F(MnuPageStack, AReleaseThatMovesTheFocusOrTakesTheMouse) {
+  // With and without the mouse held: the release moves the focus to B and
+  // the page follows it.
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "not held");
+    MNU_CPageStack stack{true, false};
+    MNU_CPage* a = Page("A", {0, 10, 0, 10});
+    AddProbe(a, "Be", {20, 30, 0, 10});
+    MNU_CUtil::InitPageFocus(a);
+    stack.PushPage(a, true);
+    Probe(a, 0)->capturing = held;
+    Probe(a, 0)->onUp = [](MNU_CElement* e) { static_cast<MNU_CFocusable*>(e)->MoveFocus(MNU_RIGHT); };
+    Element(a, 0)->SetNeighbor(MNU_RIGHT, Element(a, 1));
+    stack.OnMouseDown(Button(5, 5));
+    stack.OnMouseUp(Button(5, 5));
+    EXPECT_EQ(a->m_pFocused, Element(a, 1));
+  }
+  // A widget that starts holding the mouse at its release gets it.
+  MNU_CPageStack stack{true, false};
+  MNU_CPage* a = Page("A", {0, 10, 0, 10});
+  stack.PushPage(a, true);
+  stack.OnMouseDown(Button(5, 5));
+  EXPECT_EQ(a->m_pCaptured, nullptr);
+  Probe(a, 0)->capturing = true;
+  Probe(a, 0)->releaseEndsCapture = false;
+  stack.OnMouseUp(Button(5, 5));
+  EXPECT_EQ(a->m_pCaptured, Element(a, 0));
+}
+
 TEST_F(MnuPageStack, PressMovesTheFocusUnlessTheWidgetHandlesIt) {
   MNU_CPage* a = Page("A", {0, 10, 0, 10});
   ProbeWidget* second = AddProbe(a, "Se", {20, 30, 0, 10});

@@ -73,8 +73,9 @@ class ProbeWidget : public MNU_CWidget {
     Log("down");
     return downAnswer;
   }
-  bool OnMouseUp(MNU_CElement*, const MNU_CMouseButtonEvent&) override {
+  bool OnMouseUp(MNU_CElement* e, const MNU_CMouseButtonEvent&) override {
     Log("up");
+    if (onUp) onUp(e);
     if (releaseEndsCapture) capturing = false;
     return false;
   }
@@ -92,6 +93,8 @@ class ProbeWidget : public MNU_CWidget {
   MNU_CPoint lastMove;
   // What a key pressed (after it is logged) or released on the element does.
   std::function<void(MNU_CElement*)> onKey;
+  // What a release on the element does after it is logged.
+  std::function<void(MNU_CElement*)> onUp;
 
  private:
   bool Log(const char* what) {
