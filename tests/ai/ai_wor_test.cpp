@@ -546,6 +546,40 @@ TEST_F(AiWor, ARemovedObjectLeavesItsSector) {
   EXPECT_EQ(AI_gast_Sectors[0].apst_Members[0], fresh);
 }
 
+// A removed object leaves the main-actor portals: its own entry goes, and
+// an entry that names it as portal object or reference keeps null there, so
+// that an object made later at the same address is not taken for it.
+TEST_F(AiWor, ARemovedObjectLeavesTheActorPortals) {
+  OBJ_tdst_GameObject* actor = Object();
+  OBJ_tdst_GameObject* other = Object();
+  OBJ_tdst_GameObject* portal = Object();
+  OBJ_tdst_GameObject* reference = Object();
+  const auto remove = [this](OBJ_tdst_GameObject* o) {
+    objects_.erase(std::find(objects_.begin(), objects_.end(), o));
+    OBJ_GameObject_Remove(o, 0);
+  };
+  const i32 list[2] = {5, 6};
+  ASSERT_GE(AI_EvalFunc_WORAddActorPortal_C(actor, portal, 3, list, 2, reference), 0);
+  ASSERT_GE(AI_EvalFunc_WORAddActorPortal_C(other, reference, 4, list, 2, portal), 0);
+  remove(portal);
+  remove(reference);
+  for (OBJ_tdst_GameObject* o : {actor, other}) {
+    const AI_tdst_ActorPortal* p = AI_FindActorPortal(o);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pst_PortalObject, nullptr);
+    EXPECT_EQ(p->pst_Reference, nullptr);
+    EXPECT_EQ(p->l_Value, o == actor ? 3 : 4);
+    EXPECT_EQ(p->al_List[1], 6);
+  }
+  remove(actor);
+  EXPECT_EQ(AI_FindActorPortal(actor), nullptr);
+  const AI_tdst_ActorPortal* kept = AI_FindActorPortal(other);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->l_Value, 4);
+  AI_EvalFunc_WORRemoveActorPortal_C(other);
+  EXPECT_EQ(AI_FindActorPortal(other), nullptr);
+}
+
 TEST_F(AiWor, HidingASectorAndItsGroupAndKeepingGroupsOut) {
   OBJ_tdst_GameObject* owner = Boxed({0, 0, 0}, 5.0f);
   AI_EvalFunc_OBJSectorCreate_C(owner, 1);

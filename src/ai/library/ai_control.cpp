@@ -10,6 +10,8 @@
 #include "ai/interp/ai_stack.h"
 #include "ai/interp/ai_tables.h"
 #include "ai/library/ai_msg.h"
+#include "ai/library/ai_obj.h"
+#include "ai/library/ai_world.h"
 #include "base/log/log.h"
 #include "base/memory/allocator.h"
 #include "engine/obj/obj.h"
@@ -217,9 +219,13 @@ void AI_EvalFunc_AIReflexRemove_C(OBJ_tdst_GameObject* registering, OBJ_tdst_Gam
 }
 
 // An object being removed: every reflex it registered, on any instance, is
-// cleared, so none runs later with the freed object as its current one.
+// cleared, so none runs later with the freed object as its current one; the
+// room table and the main-actor portals forget it, so that an object made
+// later at the same address is not taken for it.
 void AI_ReleaseObjectRefs(OBJ_tdst_GameObject* object) {
   if (!object) return;
+  AI_ForgetRoomObject(object);
+  AI_ForgetActorPortalObject(object);
   AI_ForEachInstance(
       [](AI_tdst_Instance* inst, void* who) {
         for (i32 i = 0; i < inst->l_NbReflexEntries && inst->pst_ReflexEntries; ++i) {

@@ -259,6 +259,9 @@ AI_tdst_Node* AI_EvalFunc_OBJUpdateDynamicsNow(AI_tdst_Node* node);
 i32 AI_EvalFunc_OBJRegisterRoom_C(OBJ_tdst_GameObject* room, OBJ_tdst_GameObject* group);
 // Removes the room from the table, clearing the culled bit of its objects.
 void AI_EvalFunc_OBJUnregisterRoom_C(OBJ_tdst_GameObject* room);
+// An object being removed leaves the room table: its entry as a room goes,
+// and a room whose group it was keeps no group.
+void AI_ForgetRoomObject(OBJ_tdst_GameObject* object);
 // Sets (culled != 0) or clears status bit 0x20000 on the children of the
 // group table and on the objects listed for the room index.
 void AI_EvalFunc_OBJSetChildrenCulled_C(OBJ_tdst_GameObject* group, i32 room, i32 culled);

@@ -104,6 +104,16 @@ void AI_EvalFunc_OBJUnregisterRoom_C(OBJ_tdst_GameObject* room) {
   }
 }
 
+void AI_ForgetRoomObject(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  for (i32 i = g_NbRooms - 1; i >= 0; --i) {
+    if (g_Rooms[i].group == object) g_Rooms[i].group = nullptr;
+    if (g_Rooms[i].room != object) continue;
+    g_Rooms[i] = g_Rooms[--g_NbRooms];
+    g_Rooms[g_NbRooms] = {nullptr, nullptr};
+  }
+}
+
 void AI_EvalFunc_OBJSetChildrenCulled_C(OBJ_tdst_GameObject* group, i32 room, i32 culled) {
   AI_LogCall("AI_EvalFunc_OBJSetChildrenCulled_C %u %d %d", plat::PtrToWord(group), room, culled);
   const auto set = [culled](OBJ_tdst_GameObject* o) { SetCulled(o, culled != 0); };

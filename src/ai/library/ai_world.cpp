@@ -174,6 +174,16 @@ void AI_EvalFunc_WORRemoveActorPortal_C(OBJ_tdst_GameObject* object) {
   }
 }
 
+void AI_ForgetActorPortalObject(OBJ_tdst_GameObject* object) {
+  if (!object) return;
+  AI_EvalFunc_WORRemoveActorPortal_C(object);
+  for (i32 i = 0; i < g_NbActorPortals; ++i) {
+    AI_tdst_ActorPortal& p = g_ActorPortals[i];
+    if (p.pst_PortalObject == object) p.pst_PortalObject = nullptr;
+    if (p.pst_Reference == object) p.pst_Reference = nullptr;
+  }
+}
+
 const AI_tdst_ActorPortal* AI_FindActorPortal(const OBJ_tdst_GameObject* object) {
   for (i32 i = 0; i < g_NbActorPortals; ++i)
     if (g_ActorPortals[i].pst_Object == object) return &g_ActorPortals[i];

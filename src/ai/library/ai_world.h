@@ -39,6 +39,9 @@ i32 AI_EvalFunc_WORAddActorPortal_C(OBJ_tdst_GameObject* object, OBJ_tdst_GameOb
                                     const i32* list, i32 count, OBJ_tdst_GameObject* reference);
 // The object's main-actor world portal removed.
 void AI_EvalFunc_WORRemoveActorPortal_C(OBJ_tdst_GameObject* object);
+// An object being removed leaves the registry: its own entry goes, and
+// entries naming it as portal object or reference keep null there.
+void AI_ForgetActorPortalObject(OBJ_tdst_GameObject* object);
 // The object's entry, or null.
 const AI_tdst_ActorPortal* AI_FindActorPortal(const OBJ_tdst_GameObject* object);
 void AI_EvalFunc_WORSetDisplayFloat_C(float value);

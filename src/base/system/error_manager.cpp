@@ -47,6 +47,33 @@ i32 ErrorManager::RegisterCategory(i32 parent, const char* name) {
   return id;
 }
 
+void ErrorManager::KeepCategories(u32 count) {
+  CriticalSectionLock guard(lock_);
+  if (count < kCategoryBase + 1) count = kCategoryBase + 1;
+  while (count_ > count) {
+    Category& c = categories_[--count_];
+    if (c.output) c.output->Release();
+    std::memset(&c, 0, sizeof(c));
+  }
+}
+
+void ErrorManager::SaveCategories(SavedCategories* saved) {
+  CriticalSectionLock guard(lock_);
+  std::memcpy(saved->categories, categories_, sizeof(categories_));
+  saved->count = count_;
+}
+
+void ErrorManager::RestoreCategories(const SavedCategories& saved) {
+  CriticalSectionLock guard(lock_);
+  for (u32 i = 0; i < saved.count && i < kMaxCategories; ++i)
+    if (saved.categories[i].output) saved.categories[i].output->AddRef();
+  KeepCategories(0);
+  for (u32 i = 0; i <= kCategoryBase; ++i)
+    if (categories_[i].output) categories_[i].output->Release();
+  std::memcpy(categories_, saved.categories, sizeof(categories_));
+  count_ = saved.count <= kMaxCategories ? saved.count : kMaxCategories;
+}
+
 void ErrorManager::AddOption(i32 id, const char* name) {
   CriticalSectionLock guard(lock_);
   if (!Valid(id)) return;

@@ -60,6 +60,15 @@ class ErrorManager {
   // A new category under parent; its id is the next free entry. When all 64
   // entries are taken, reports of the would-be category go to "Default".
   i32 RegisterCategory(i32 parent, const char* name);
+  // Forgets the categories from `count` on (their outputs released); the
+  // three built-in ones always stay. Ids handed out for them are unknown
+  // again and report under "Default".
+  void KeepCategories(u32 count);
+  // The category table as it stands, to be put back later with its outputs
+  // (a test starts from the built-in categories and restores the table).
+  struct SavedCategories;
+  void SaveCategories(SavedCategories* saved);
+  void RestoreCategories(const SavedCategories& saved);
   // Names an option of a category (at most 32 per category).
   void AddOption(i32 id, const char* name);
 
@@ -103,6 +112,14 @@ class ErrorManager {
     const char* options[kMaxOptions];
   };
 
+
+ public:
+  struct SavedCategories {
+    Category categories[kMaxCategories];
+    u32 count = 0;
+  };
+
+ private:
   bool Valid(i32 id) const { return static_cast<u32>(id) < count_; }
   // Enters the lock and marks a report in progress; false (lock left) when
   // one already is.

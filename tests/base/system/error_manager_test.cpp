@@ -35,13 +35,19 @@ class ErrorManagerTest : public testing::Test {
     });
     em = zor::ErrorManager::GetInstance();
     ASSERT_NE(em, nullptr);
+    // Each test starts from the built-in categories: the allocators of other
+    // tests may have taken every other entry. Their table is put back after.
+    em->SaveCategories(&saved);
+    em->KeepCategories(0);
   }
   void TearDown() override {
+    em->RestoreCategories(saved);
     plat::SetMessageBoxHook({});
     plat::SetDebugSink({});
   }
 
   zor::ErrorManager* em = nullptr;
+  zor::ErrorManager::SavedCategories saved;
   std::string debug;
   std::vector<i32> answers;
   std::vector<Box> boxes;
@@ -74,6 +80,27 @@ TEST_F(ErrorManagerTest, RegistersCategoriesWithOptions) {
   for (int i = 0; i < 40; ++i) em->AddOption(child, "many");
   EXPECT_EQ(em->GetOptionCount(child), zor::ErrorManager::kMaxOptions);
   em->AddOption(500, "nowhere");  // an unknown category is left alone
+}
+
+// A saved table comes back whole, with its outputs held again; keeping
+// fewer categories never drops the built-in ones.
+TEST_F(ErrorManagerTest, ASavedTableComesBackWithItsOutputs) {
+  const u32 refs = em->GetDefaultOutput()->GetRefCount();
+  const i32 id = em->RegisterCategory(zor::ErrorManager::kCategoryBase, "Saved");
+  em->AddOption(id, "kept");
+  zor::ErrorManager::SavedCategories table;
+  em->SaveCategories(&table);
+  em->KeepCategories(0);
+  EXPECT_EQ(em->GetCategoryCount(), 3u);
+  EXPECT_STREQ(em->GetCategoryName(2), "Base");
+  EXPECT_EQ(em->GetCategoryName(id), nullptr);
+  EXPECT_EQ(em->GetDefaultOutput()->GetRefCount(), refs);
+  EXPECT_EQ(em->RegisterCategory(0, "Other"), id);
+  em->RestoreCategories(table);
+  EXPECT_EQ(em->GetCategoryCount(), static_cast<u32>(id) + 1);
+  EXPECT_STREQ(em->GetCategoryName(id), "Saved");
+  EXPECT_STREQ(em->GetOptionName(id, 0), "kept");
+  EXPECT_EQ(em->GetDefaultOutput()->GetRefCount(), refs + 1);
 }
 
 TEST_F(ErrorManagerTest, FormatCutsLongTextsAndTakesNull) {

@@ -4,6 +4,7 @@
 // not share, the forced visibility, the one-frame lag of a vote cast by a
 // room updated later, the gate's start state and its side test, and the
 // distance bands of the detail object on a real skeleton.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,14 +126,28 @@ class VisWorld : public smalltest::SmallModelWorld {
     madeGroups_.push_back(g);
     return g;
   }
+  // The object leaves the world and is removed.
+  void Drop(OBJ_tdst_GameObject* o) {
+    for (TAB_tdst_Table* t : {&World()->st_CobObjects, &World()->st_ActiveObjects})
+      if (TAB_KeyTable_Find(t, plat::PtrToWord(o))) TAB_KeyTable_Remove(t, plat::PtrToWord(o));
+    WOR_DetachObject(World(), o);
+    OBJ_GameObject_Remove(o, 0);
+  }
+  // A group made by GroupOf: its table freed, then the object dropped.
+  void DropGroup(OBJ_tdst_GameObject* g) {
+    madeGroups_.erase(std::find(madeGroups_.begin(), madeGroups_.end(), g));
+    FreeGroup(g);
+    Drop(g);
+  }
+  static void FreeGroup(OBJ_tdst_GameObject* g) {
+    auto* group = static_cast<GRP_tdst_Group*>(g->pst_Behaviour->pst_Group.get());
+    g->pst_Behaviour->pst_Group = nullptr;
+    TAB_Table_Destroy(group->pst_AllObjects.get());
+    MEM_Free(group->pst_AllObjects.get());
+    MEM_Free(group);
+  }
   void FreeGroups() {
-    for (OBJ_tdst_GameObject* g : madeGroups_) {
-      auto* group = static_cast<GRP_tdst_Group*>(g->pst_Behaviour->pst_Group.get());
-      g->pst_Behaviour->pst_Group = nullptr;
-      TAB_Table_Destroy(group->pst_AllObjects.get());
-      MEM_Free(group->pst_AllObjects.get());
-      MEM_Free(group);
-    }
+    for (OBJ_tdst_GameObject* g : madeGroups_) FreeGroup(g);
     madeGroups_.clear();
   }
   static bool Culled(OBJ_tdst_GameObject* o) { return (o->ul_StatusFlags & OBJ_C_StatusFlag_PortalHidden) != 0; }
@@ -499,6 +514,42 @@ TEST_F(VisRooms, ARoomRegisteredAgainKeepsItsIndexWithItsNewGroup) {
   ASSERT_GT(outsiderIndex, second);
   EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Room(1), fresh), second);
   EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(Point({4, 4, 4}), old), outsiderIndex);
+}
+
+// A removed room, or a removed group of a room, leaves the engine's table at
+// once: the room's index lists nothing more, also when objects made later
+// take the freed memory.
+TEST_F(VisRooms, ARemovedRoomOrGroupLeavesTheTable) {
+  LoadRooms(1);
+  for (bool dropRoom : {true, false}) {
+    SCOPED_TRACE(dropRoom);
+    OBJ_tdst_GameObject* child = Point({2, 2, 2});
+    OBJ_tdst_GameObject* group = GroupOf({child});
+    OBJ_tdst_GameObject* room = Point({1, 1, 1});
+    const i32 index = AI_EvalFunc_OBJRegisterRoom_C(room, group);
+    ASSERT_GE(index, 0);
+    AI_EvalFunc_OBJSetChildrenCulled_C(nullptr, index, 1);
+    ASSERT_TRUE(Culled(child));  // the index lists the group
+    AI_EvalFunc_OBJSetChildrenCulled_C(nullptr, index, 0);
+    if (dropRoom)
+      Drop(room);
+    else
+      DropGroup(group);
+    // Later rooms and groups, one of which may stand at the freed address.
+    for (int i = 0; i < 4; ++i) GroupOf({child});
+    OBJ_tdst_GameObject* later = Point({3, 3, 3});
+    AI_EvalFunc_OBJSetChildrenCulled_C(nullptr, index, 1);
+    EXPECT_FALSE(Culled(child));
+    if (dropRoom) {
+      // The slot is free: the next room takes the index.
+      EXPECT_EQ(AI_EvalFunc_OBJRegisterRoom_C(later, group), index);
+      AI_EvalFunc_OBJUnregisterRoom_C(later);
+    } else {
+      AI_EvalFunc_OBJUnregisterRoom_C(room);
+    }
+    AI_EvalFunc_OBJSetChildrenCulled_C(nullptr, index, 1);
+    EXPECT_FALSE(Culled(child));
+  }
 }
 
 // Row 76 takes the room out of the engine's table.
