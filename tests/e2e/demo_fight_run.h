@@ -61,15 +61,6 @@ class DemoFightRun : public demotest::DemoInterfaceRun {
     return done();
   }
 
-  static u8* GameState() {
-    AI_tdst_Instance* universe = AIC_GetObjectInstance(MOD_ResolveObject(tools::kDemoGameState));
-    return universe && universe == AI_gpst_UniverseInstance ? universe->pc_VarsBuffer.get() : nullptr;
-  }
-  static i32 State(u32 at) { return MOD_GetInt(GameState(), at); }
-  static bool InContainer(OBJ_tdst_GameObject* o) {
-    WOR_tdst_World* w = WOR_gpst_ContainerWorld;
-    return o && w && w->st_AllObjects.pul_Base && TAB_KeyTable_Find(&w->st_AllObjects, plat::PtrToWord(o));
-  }
   // The combat world is the current map and its start point has run.
   bool InTheFight() {
     return static_cast<u32>(State(GAMESTATE_C_CurrentMap)) == tools::kDemoFightList &&
